@@ -1,0 +1,53 @@
+#pragma once
+// How the data layer tells the user about a failure, and how it has an edition redraw a list.
+// Each edition implements both interfaces; tests implement them to record what was reported.
+
+#include <optional>
+#include <string>
+
+namespace klio {
+
+enum class WinIcon { Stop, Exclamation, Information, Question };
+
+// One failure in both editions' words. All texts are UTF-8; each edition converts them to the
+// code page it shows. winCaption: nullopt is a null caption (none); "" is an empty caption.
+struct Notice {
+    std::string tmTitle;
+    std::string tmText;
+    std::string winText;
+    std::optional<std::string> winCaption;
+    WinIcon winIcon = WinIcon::Stop;
+
+    bool operator==(const Notice&) const = default;
+};
+
+class Notices {
+public:
+    virtual ~Notices() = default;
+    // Shown modally with one OK button; returns when the user has dismissed it.
+    virtual void report(const Notice& notice) = 0;
+};
+
+// The levels whose lists an add or a delete redraws.
+enum class ListLevel { Subject, Topic, Lesson, Test, Group, Student };
+
+class ListRefresh {
+public:
+    virtual ~ListRefresh() = default;
+    // After an add (added = true) or a delete of `slot` at `level`. `name` is the slot's new
+    // name in the edition's in-memory code page (empty after a delete). The text-mode edition
+    // rebuilds the level's list; the desktop edition replaces row `slot` and selects it on add.
+    virtual void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) = 0;
+};
+
+// For callers that want neither (tools, the demo generator).
+class SilentNotices final : public Notices {
+public:
+    void report(const Notice&) override {}
+};
+class NoRefresh final : public ListRefresh {
+public:
+    void refreshLevel(ListLevel, int, const std::string&, bool) override {}
+};
+
+}  // namespace klio

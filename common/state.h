@@ -1,0 +1,38 @@
+#pragma once
+// The state that every window of a run shares. The program owns one and hands it to what
+// needs it, so that each test can start from a fresh one.
+
+#include <cstdint>
+
+namespace klio {
+
+using CatalogueCode = std::uint16_t;
+using StudentCode = std::uint8_t;
+
+constexpr CatalogueCode kNoCode = 0xFFFF;
+constexpr StudentCode kNoStudent = 0xFF;
+
+enum WorkMode : int {
+    kModeDevelopment = 0,
+    kModeStudy = 1,
+    kModeSelfTest = 2,
+    kModeRating = 3,
+    kModeExternal = 4,  // desktop edition only
+};
+
+struct ProgramState {
+    CatalogueCode currentCode = kNoCode;
+    StudentCode currentStudent = kNoStudent;
+    int workMode = kModeDevelopment;
+    int currentField = 0;
+    float runScore = 0.0f;
+    bool testsTouched = false;
+    bool lessonsTouched = false;
+    // text-mode edition
+    bool devUnlocked = false;
+    bool reportShown = false;
+    // desktop edition
+    int importIndex = 0;
+};
+
+}  // namespace klio
