@@ -1,0 +1,104 @@
+#pragma once
+// The catalogue of names of one knowledge base: "predmets.txt", a fixed 179 320-byte file of
+// nested name fields (8 subjects × 15 topics × 15 lessons × 15 tests). A node exists when its
+// name is not empty. The file is opened at every operation and closed before it returns.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/textcodec.h"
+
+namespace klio {
+
+// Nibble helpers for CatalogueCode: subject in bits 15..12, topic 11..8, lesson 7..4, test 3..0.
+namespace code {
+constexpr int kNone = 0xF;
+constexpr int subject(CatalogueCode c) { return (c >> 12) & 0xF; }
+constexpr int topic(CatalogueCode c) { return (c >> 8) & 0xF; }
+constexpr int lesson(CatalogueCode c) { return (c >> 4) & 0xF; }
+constexpr int test(CatalogueCode c) { return c & 0xF; }
+constexpr CatalogueCode make(int s, int t = kNone, int l = kNone, int k = kNone) {
+    return static_cast<CatalogueCode>((s << 12) | (t << 8) | (l << 4) | k);
+}
+constexpr bool hasSubject(CatalogueCode c) { return c < 0xF000; }
+}  // namespace code
+
+// What the catalogue needs from its surroundings. All references must outlive the catalogue.
+struct CatalogueContext {
+    Notices& notices;
+    ListRefresh& refresh;
+    ProgramState& state;
+    TextCodec codec;
+};
+
+// The whole file in memory, for walks that would otherwise open it thousands of times
+// (the progress report). Names are the raw 866 field bytes up to the first zero.
+class CatalogueImage {
+public:
+    static constexpr std::size_t kFileSize = 179320;
+    explicit CatalogueImage(std::string bytes);  // shorter input reads as zero bytes
+
+    std::string subjectName(CatalogueCode c) const;
+    std::string topicName(CatalogueCode c) const;
+    std::string lessonName(CatalogueCode c) const;
+    std::string testName(CatalogueCode c) const;
+    bool isSubjectEmpty(CatalogueCode c) const;
+    bool isTopicEmpty(CatalogueCode c) const;
+    bool isLessonEmpty(CatalogueCode c) const;
+
+private:
+    std::string bytes_;
+};
+
+class Catalogue {
+public:
+    static constexpr std::size_t kFileSize = CatalogueImage::kFileSize;
+    static constexpr std::size_t kNameWidth = 65;
+    static constexpr std::size_t kTestNameWidth = 2;
+
+    // Opens the file to see that it is there; creates an empty one when it is not.
+    Catalogue(std::string fileName, CatalogueContext context);
+
+    void createEmpty();
+
+    // Names in the edition's in-memory code page; empty when free or on failure.
+    std::string subjectName(CatalogueCode c);
+    std::string topicName(CatalogueCode c);
+    std::string lessonName(CatalogueCode c);
+    std::string testName(CatalogueCode c);
+
+    void setSubjectName(CatalogueCode c, const std::string& name);
+    void setTopicName(CatalogueCode c, const std::string& name);
+    void setLessonName(CatalogueCode c, const std::string& name);
+    void setTestName(CatalogueCode c, const std::string& name);
+
+    int addSubject(const std::string& name);                   // slot 0..7, or -1
+    int addTopic(CatalogueCode c, const std::string& name);    // slot 0..14, or 15
+    int addLesson(CatalogueCode c, const std::string& name);   // slot 0..14, or 15
+    int addTest(CatalogueCode c, const std::string& name);     // slot 0..14, or 15
+
+    void deleteSubject(CatalogueCode c);
+    void deleteTopic(CatalogueCode c);
+    void deleteLesson(CatalogueCode c);  // also drops the lesson's entry from "urok.spr"
+    void deleteTest(CatalogueCode c);    // also drops the test's entries from "test.spr"
+
+    bool isSubjectEmpty(CatalogueCode c);
+    bool isTopicEmpty(CatalogueCode c);
+    bool isLessonEmpty(CatalogueCode c);
+
+    // The whole file in one open; nullopt (after the open-for-reading notice) when it fails.
+    std::optional<CatalogueImage> load();
+
+    const std::string& fileName() const { return fileName_; }
+    const CatalogueContext& context() const { return ctx_; }
+
+private:
+    std::string fileName_;
+    CatalogueContext ctx_;
+};
+
+}  // namespace klio
