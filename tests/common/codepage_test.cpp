@@ -11,7 +11,9 @@ TEST(CodePage, EveryUpperByteOfBothPagesRoundTripsThroughUtf8) {
     for (int b = 0x80; b < 0x100; ++b) {
         const std::string byte(1, static_cast<char>(b));
         EXPECT_EQ(utf8ToCp866(cp866ToUtf8(byte)), byte) << "866 byte " << b;
-        if (b != 0x98) EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(byte)), byte) << "1251 byte " << b;
+        if (b != 0x98) {
+            EXPECT_EQ(utf8ToCp1251(cp1251ToUtf8(byte)), byte) << "1251 byte " << b;
+        }
     }
 }
 
