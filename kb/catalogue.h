@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/notices.h"
 #include "common/state.h"
@@ -17,14 +18,24 @@ namespace klio {
 // Nibble helpers for CatalogueCode: subject in bits 15..12, topic 11..8, lesson 7..4, test 3..0.
 namespace code {
 constexpr int kNone = 0xF;
-constexpr int subject(CatalogueCode c) { return (c >> 12) & 0xF; }
-constexpr int topic(CatalogueCode c) { return (c >> 8) & 0xF; }
-constexpr int lesson(CatalogueCode c) { return (c >> 4) & 0xF; }
-constexpr int test(CatalogueCode c) { return c & 0xF; }
+constexpr int subject(CatalogueCode c) {
+    return (c >> 12) & 0xF;
+}
+constexpr int topic(CatalogueCode c) {
+    return (c >> 8) & 0xF;
+}
+constexpr int lesson(CatalogueCode c) {
+    return (c >> 4) & 0xF;
+}
+constexpr int test(CatalogueCode c) {
+    return c & 0xF;
+}
 constexpr CatalogueCode make(int s, int t = kNone, int l = kNone, int k = kNone) {
     return static_cast<CatalogueCode>((s << 12) | (t << 8) | (l << 4) | k);
 }
-constexpr bool hasSubject(CatalogueCode c) { return c < 0xF000; }
+constexpr bool hasSubject(CatalogueCode c) {
+    return c < 0xF000;
+}
 }  // namespace code
 
 // What the catalogue needs from its surroundings. All references must outlive the catalogue.
@@ -38,7 +49,7 @@ struct CatalogueContext {
 // The whole file in memory, for walks that would otherwise open it thousands of times
 // (the progress report). Names are the raw 866 field bytes up to the first zero.
 class CatalogueImage {
-public:
+  public:
     static constexpr std::size_t kFileSize = 179320;
     explicit CatalogueImage(std::string bytes);  // shorter input reads as zero bytes
 
@@ -50,12 +61,12 @@ public:
     bool isTopicEmpty(CatalogueCode c) const;
     bool isLessonEmpty(CatalogueCode c) const;
 
-private:
+  private:
     std::string bytes_;
 };
 
 class Catalogue {
-public:
+  public:
     static constexpr std::size_t kFileSize = CatalogueImage::kFileSize;
     static constexpr std::size_t kNameWidth = 65;
     static constexpr std::size_t kTestNameWidth = 2;
@@ -76,10 +87,10 @@ public:
     void setLessonName(CatalogueCode c, const std::string& name);
     void setTestName(CatalogueCode c, const std::string& name);
 
-    int addSubject(const std::string& name);                   // slot 0..7, or -1
-    int addTopic(CatalogueCode c, const std::string& name);    // slot 0..14, or 15
-    int addLesson(CatalogueCode c, const std::string& name);   // slot 0..14, or 15
-    int addTest(CatalogueCode c, const std::string& name);     // slot 0..14, or 15
+    int addSubject(const std::string& name);                  // slot 0..7, or -1
+    int addTopic(CatalogueCode c, const std::string& name);   // slot 0..14, or 15
+    int addLesson(CatalogueCode c, const std::string& name);  // slot 0..14, or 15
+    int addTest(CatalogueCode c, const std::string& name);    // slot 0..14, or 15
 
     void deleteSubject(CatalogueCode c);
     void deleteTopic(CatalogueCode c);
@@ -96,7 +107,17 @@ public:
     const std::string& fileName() const { return fileName_; }
     const CatalogueContext& context() const { return ctx_; }
 
-private:
+  private:
+    // Levels are numbered as in kbmsg::Level: subject 0, topic 1, lesson 2, test 3.
+    // nullopt after the failure has been reported.
+    std::optional<std::string> readName(int level, CatalogueCode c);
+    // The names of every slot of `childLevel` under `parent`, in one open of the file.
+    std::optional<std::vector<std::string>> readChildren(int childLevel, CatalogueCode parent);
+    bool writeName(int level, CatalogueCode c, const std::string& name);
+    int add(int level, CatalogueCode parent, const std::string& name);
+    bool remove(int level, CatalogueCode c);
+    bool childrenEmpty(int childLevel, CatalogueCode parent);
+
     std::string fileName_;
     CatalogueContext ctx_;
 };

@@ -1,0 +1,101 @@
+// The progress report over a full knowledge base: 8 subjects x 15 topics x 15 lessons, every
+// lesson with a test, and one rated student.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/textcodec.h"
+#include "kb/catalogue.h"
+#include "register/progress_report.h"
+#include "register/register.h"
+
+namespace {
+
+using namespace klio;
+
+// A fresh directory holding a full catalogue and a register with one rated student.
+class FullKnowledgeBase {
+  public:
+    FullKnowledgeBase() {
+        previous_ = std::filesystem::current_path();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "klio-register-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        writeCatalogue();
+
+        journal.emplace("jurnal.txt", RegisterContext{notices, refresh, state, codec});
+        catalogue.emplace("predmets.txt", CatalogueContext{notices, refresh, state, codec});
+        journal->addGroup("G");
+        journal->addStudent(student::make(0), "S");
+        for (int s = 0; s < 8; ++s)
+            for (int t = 0; t < 15; ++t)
+                for (int l = 0; l < 15; ++l)
+                    journal->setMark(who, code::make(s, t, l), (s + t + l) % 4);
+        state.currentStudent = who;
+    }
+    ~FullKnowledgeBase() {
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    const StudentCode who = student::make(0, 0);
+    SilentNotices notices;
+    NoRefresh refresh;
+    ProgramState state;
+    TextCodec codec = TextCodec::identity();
+    std::optional<Register> journal;
+    std::optional<Catalogue> catalogue;
+
+  private:
+    static void writeCatalogue() {
+        std::string bytes(Catalogue::kFileSize, '\0');
+        auto put = [&](std::size_t offset, const std::string& name) {
+            bytes.replace(offset, name.size(), name);
+        };
+        for (int s = 0; s < 8; ++s) {
+            put(22415u * s, "Subject " + std::to_string(s));
+            for (int t = 0; t < 15; ++t) {
+                put(22415u * s + 65 + 1490u * t, "Topic " + std::to_string(t));
+                for (int l = 0; l < 15; ++l) {
+                    put(22415u * s + 1490u * t + 130 + 95u * l, "Lesson " + std::to_string(l));
+                    put(22415u * s + 1490u * t + 95u * l + 195, "1");
+                }
+            }
+        }
+        std::ofstream("predmets.txt", std::ios::binary).write(bytes.data(), bytes.size());
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path dir_;
+};
+
+void BM_ReportFormD(benchmark::State& st) {
+    FullKnowledgeBase kb;
+    kb.state.currentCode = kNoCode;
+    for (auto _ : st) {
+        auto lines = buildProgressReport(*kb.journal, *kb.catalogue, kb.state);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+BENCHMARK(BM_ReportFormD)->Unit(benchmark::kMillisecond);
+
+void BM_MarkOfSubject(benchmark::State& st) {
+    FullKnowledgeBase kb;
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(kb.journal->markOf(kb.who, code::make(3), *kb.catalogue));
+    }
+}
+BENCHMARK(BM_MarkOfSubject)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,414 @@
+#include "kb/catalogue.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kb/fileio.h"
+#include "kb/lessonstore.h"
+#include "kb/messages.h"
+#include "kb/teststore.h"
+
+namespace klio {
+namespace {
+
+using kbmsg::Level;
+
+// The message texts name the file by its bare name, whatever path the catalogue was built with.
+constexpr const char* kFileLabel = "predmets.txt";
+
+constexpr std::size_t kSubjectBlock = 22415;
+constexpr std::size_t kTopicBlock = 1490;
+constexpr std::size_t kLessonBlock = 95;
+constexpr int kSubjects = 8;
+constexpr int kSlots = 15;
+
+std::size_t fieldWidth(Level level) {
+    return level == Level::Test ? Catalogue::kTestNameWidth : Catalogue::kNameWidth;
+}
+
+int shiftOf(Level level) {
+    switch (level) {
+        case Level::Subject:
+            return 12;
+        case Level::Topic:
+            return 8;
+        case Level::Lesson:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+int slotOf(Level level, CatalogueCode c) {
+    return (c >> shiftOf(level)) & 0xF;
+}
+
+CatalogueCode withSlot(Level level, CatalogueCode c, int slot) {
+    const int shift = shiftOf(level);
+    return static_cast<CatalogueCode>((c & ~(0xF << shift)) | (slot << shift));
+}
+
+ListLevel listLevel(Level level) {
+    switch (level) {
+        case Level::Subject:
+            return ListLevel::Subject;
+        case Level::Topic:
+            return ListLevel::Topic;
+        case Level::Lesson:
+            return ListLevel::Lesson;
+        default:
+            return ListLevel::Test;
+    }
+}
+
+int slotCount(Level level) {
+    return level == Level::Subject ? kSubjects : kSlots;
+}
+
+// True when every nibble down to `level` names a slot that exists in the file.
+bool addressable(Level level, CatalogueCode c) {
+    if (code::subject(c) >= kSubjects) return false;
+    if (level >= Level::Topic && code::topic(c) >= kSlots) return false;
+    if (level >= Level::Lesson && code::lesson(c) >= kSlots) return false;
+    if (level >= Level::Test && code::test(c) >= kSlots) return false;
+    return true;
+}
+
+std::size_t fieldOffset(Level level, CatalogueCode c) {
+    const std::size_t s = code::subject(c), t = code::topic(c), l = code::lesson(c),
+                      k = code::test(c);
+    switch (level) {
+        case Level::Subject:
+            return kSubjectBlock * s;
+        case Level::Topic:
+            return kSubjectBlock * s + 65 + kTopicBlock * t;
+        case Level::Lesson:
+            return kSubjectBlock * s + kTopicBlock * t + 130 + kLessonBlock * l;
+        default:
+            return kSubjectBlock * s + kTopicBlock * t + kLessonBlock * l + 195 + 2 * k;
+    }
+}
+
+// A name is the field up to its first zero byte, or the whole field when it has none.
+std::string nameFromField(const char* field, std::size_t width) {
+    return std::string(field, std::find(field, field + width, '\0'));
+}
+
+// The read-time code checks; the message to show when the code cannot name the level's node.
+std::optional<Notice> readCheck(Level level, CatalogueCode c) {
+    switch (level) {
+        case Level::Subject:
+            return std::nullopt;
+        case Level::Topic:
+            if (code::subject(c) == code::kNone || code::topic(c) == code::kNone)
+                return kbmsg::topicWithoutSubject();
+            return std::nullopt;
+        case Level::Lesson:
+            if (code::subject(c) == code::kNone || code::topic(c) == code::kNone ||
+                code::lesson(c) == code::kNone)
+                return kbmsg::lessonWithoutTopic();
+            return std::nullopt;
+        default:
+            if (code::subject(c) == code::kNone || code::topic(c) == code::kNone ||
+                code::lesson(c) == code::kNone || code::test(c) == code::kNone)
+                return kbmsg::badCode();
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// ---- CatalogueImage ----
+
+CatalogueImage::CatalogueImage(std::string bytes) : bytes_(std::move(bytes)) {
+    bytes_.resize(kFileSize, '\0');
+}
+
+namespace {
+std::string imageName(const std::string& bytes, Level level, CatalogueCode c) {
+    if (readCheck(level, c) || !addressable(level, c)) return {};
+    return nameFromField(bytes.data() + fieldOffset(level, c), fieldWidth(level));
+}
+
+bool imageChildrenEmpty(const std::string& bytes, Level child, CatalogueCode parent) {
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (!imageName(bytes, child, withSlot(child, parent, slot)).empty()) return false;
+    return true;
+}
+}  // namespace
+
+std::string CatalogueImage::subjectName(CatalogueCode c) const {
+    return imageName(bytes_, Level::Subject, c);
+}
+std::string CatalogueImage::topicName(CatalogueCode c) const {
+    return imageName(bytes_, Level::Topic, c);
+}
+std::string CatalogueImage::lessonName(CatalogueCode c) const {
+    return imageName(bytes_, Level::Lesson, c);
+}
+std::string CatalogueImage::testName(CatalogueCode c) const {
+    return imageName(bytes_, Level::Test, c);
+}
+bool CatalogueImage::isSubjectEmpty(CatalogueCode c) const {
+    return imageChildrenEmpty(bytes_, Level::Topic, c);
+}
+bool CatalogueImage::isTopicEmpty(CatalogueCode c) const {
+    return imageChildrenEmpty(bytes_, Level::Lesson, c);
+}
+bool CatalogueImage::isLessonEmpty(CatalogueCode c) const {
+    return imageChildrenEmpty(bytes_, Level::Test, c);
+}
+
+// ---- Catalogue ----
+
+namespace {
+
+// One open of the catalogue file for the span of one operation.
+class CatalogueFile {
+  public:
+    CatalogueFile(const std::string& path, bool forWriting)
+        : fd_(::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {}
+    bool ok() const { return fd_.valid(); }
+
+    // The field in file bytes; bytes past the end of a short file read as zero.
+    std::string readField(Level level, CatalogueCode c) const {
+        std::string field(fieldWidth(level), '\0');
+        if (!addressable(level, c)) return field;
+        std::size_t done = 0;
+        while (done < field.size()) {
+            const ssize_t n = ::pread(fd_.get(), field.data() + done, field.size() - done,
+                                      static_cast<off_t>(fieldOffset(level, c) + done));
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        return field;
+    }
+    bool writeField(Level level, CatalogueCode c, const std::string& field) {
+        return kb::writeAllAt(fd_.get(), fieldOffset(level, c), field.data(), field.size()) &&
+               fd_.close();
+    }
+
+  private:
+    kb::UniqueFd fd_;
+};
+
+}  // namespace
+
+Catalogue::Catalogue(std::string fileName, CatalogueContext context)
+    : fileName_(std::move(fileName)), ctx_(context) {
+    if (!CatalogueFile(fileName_, false).ok()) {
+        // Not reported here: every later operation reports the file it cannot open.
+        kb::replaceFileContents(fileName_, std::string(kFileSize, '\0'));
+    }
+}
+
+void Catalogue::createEmpty() {
+    if (!kb::replaceFileContents(fileName_, std::string(kFileSize, '\0')))
+        ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
+}
+
+std::optional<std::string> Catalogue::readName(int levelIndex, CatalogueCode c) {
+    const auto level = static_cast<Level>(levelIndex);
+    if (auto notice = readCheck(level, c)) {
+        ctx_.notices.report(*notice);
+        return std::nullopt;
+    }
+    if (!addressable(level, c)) return std::string();
+    CatalogueFile file(fileName_, false);
+    if (!file.ok()) {
+        ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
+        return std::nullopt;
+    }
+    std::string field = file.readField(level, c);
+    ctx_.codec.fromFileInPlace(field.data(), field.size());
+    return nameFromField(field.data(), field.size());
+}
+
+std::optional<std::vector<std::string>> Catalogue::readChildren(int childLevel,
+                                                                CatalogueCode parent) {
+    const auto level = static_cast<Level>(childLevel);
+    if (auto notice = readCheck(level, withSlot(level, parent, 0))) {
+        ctx_.notices.report(*notice);
+        return std::nullopt;
+    }
+    CatalogueFile file(fileName_, false);
+    if (!file.ok()) {
+        ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (int slot = 0; slot < slotCount(level); ++slot) {
+        std::string field = file.readField(level, withSlot(level, parent, slot));
+        ctx_.codec.fromFileInPlace(field.data(), field.size());
+        names.push_back(nameFromField(field.data(), field.size()));
+    }
+    return names;
+}
+
+bool Catalogue::writeName(int levelIndex, CatalogueCode c, const std::string& name) {
+    const auto level = static_cast<Level>(levelIndex);
+    const std::size_t width = fieldWidth(level);
+    if (name.size() > width) {
+        ctx_.notices.report(kbmsg::nameTooLong(level));
+        return false;
+    }
+    // A code with a missing slot would address another node's bytes.
+    if (!addressable(level, c)) {
+        ctx_.notices.report(kbmsg::badCode());
+        return false;
+    }
+    std::string field = ctx_.codec.toFile(name);
+    field.resize(width, '\0');
+    CatalogueFile file(fileName_, true);
+    if (!file.ok() || !file.writeField(level, c, field)) {
+        ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
+        return false;
+    }
+    return true;
+}
+
+std::string Catalogue::subjectName(CatalogueCode c) {
+    return readName(static_cast<int>(Level::Subject), c).value_or("");
+}
+std::string Catalogue::topicName(CatalogueCode c) {
+    return readName(static_cast<int>(Level::Topic), c).value_or("");
+}
+std::string Catalogue::lessonName(CatalogueCode c) {
+    return readName(static_cast<int>(Level::Lesson), c).value_or("");
+}
+std::string Catalogue::testName(CatalogueCode c) {
+    return readName(static_cast<int>(Level::Test), c).value_or("");
+}
+
+void Catalogue::setSubjectName(CatalogueCode c, const std::string& name) {
+    writeName(static_cast<int>(Level::Subject), c, name);
+}
+void Catalogue::setTopicName(CatalogueCode c, const std::string& name) {
+    writeName(static_cast<int>(Level::Topic), c, name);
+}
+void Catalogue::setLessonName(CatalogueCode c, const std::string& name) {
+    writeName(static_cast<int>(Level::Lesson), c, name);
+}
+void Catalogue::setTestName(CatalogueCode c, const std::string& name) {
+    writeName(static_cast<int>(Level::Test), c, name);
+}
+
+int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
+    const auto level = static_cast<Level>(levelIndex);
+    const int failure = level == Level::Subject ? -1 : 15;
+    const bool parentChosen =
+        level == Level::Subject ||
+        (code::hasSubject(c) && (level < Level::Lesson || code::topic(c) != code::kNone) &&
+         (level < Level::Test || code::lesson(c) != code::kNone));
+    if (!parentChosen) {
+        ctx_.notices.report(kbmsg::parentNotChosen(level));
+        return failure;
+    }
+    if (name.empty() || name.size() > fieldWidth(level)) {
+        ctx_.notices.report(kbmsg::badNameLength(level));
+        return failure;
+    }
+    const auto siblings = readChildren(levelIndex, c);
+    if (!siblings) return failure;
+    if (std::find(siblings->begin(), siblings->end(), name) != siblings->end()) {
+        ctx_.notices.report(kbmsg::duplicateName(level));
+        return failure;
+    }
+    const auto freeSlot =
+        std::find_if(siblings->begin(), siblings->end(), [](const auto& n) { return n.empty(); });
+    if (freeSlot == siblings->end()) {
+        ctx_.notices.report(kbmsg::noFreeSlot(level));
+        return failure;
+    }
+    const int slot = static_cast<int>(freeSlot - siblings->begin());
+    if (!writeName(levelIndex, withSlot(level, c, slot), name)) return failure;
+    ctx_.refresh.refreshLevel(listLevel(level), slot, name, true);
+    ctx_.state.currentCode = withSlot(level, ctx_.state.currentCode, slot);
+    return slot;
+}
+
+int Catalogue::addSubject(const std::string& name) {
+    return add(static_cast<int>(Level::Subject), kNoCode, name);
+}
+int Catalogue::addTopic(CatalogueCode c, const std::string& name) {
+    return add(static_cast<int>(Level::Topic), c, name);
+}
+int Catalogue::addLesson(CatalogueCode c, const std::string& name) {
+    return add(static_cast<int>(Level::Lesson), c, name);
+}
+int Catalogue::addTest(CatalogueCode c, const std::string& name) {
+    return add(static_cast<int>(Level::Test), c, name);
+}
+
+bool Catalogue::remove(int levelIndex, CatalogueCode c) {
+    const auto level = static_cast<Level>(levelIndex);
+    const bool chosen = code::hasSubject(c) &&
+                        (level < Level::Topic || code::topic(c) != code::kNone) &&
+                        (level < Level::Lesson || code::lesson(c) != code::kNone) &&
+                        (level < Level::Test || code::test(c) != code::kNone);
+    if (!chosen) {
+        ctx_.notices.report(kbmsg::nothingToDelete(level));
+        return false;
+    }
+    if (level != Level::Test) {
+        const auto children = readChildren(levelIndex + 1, c);
+        if (!children) return false;
+        const bool empty = std::all_of(children->begin(), children->end(),
+                                       [](const auto& n) { return n.empty(); });
+        if (!empty) {
+            ctx_.notices.report(kbmsg::childrenFirst(level));
+            return false;
+        }
+    }
+    if (!writeName(levelIndex, c, "")) return false;
+    ctx_.refresh.refreshLevel(listLevel(level), slotOf(level, c), "", false);
+    return true;
+}
+
+void Catalogue::deleteSubject(CatalogueCode c) {
+    remove(static_cast<int>(Level::Subject), c);
+}
+void Catalogue::deleteTopic(CatalogueCode c) {
+    remove(static_cast<int>(Level::Topic), c);
+}
+
+void Catalogue::deleteLesson(CatalogueCode c) {
+    if (remove(static_cast<int>(Level::Lesson), c))
+        LessonStore(ctx_.notices, ctx_.state, ctx_.codec).removeLesson(c);
+}
+
+void Catalogue::deleteTest(CatalogueCode c) {
+    if (remove(static_cast<int>(Level::Test), c))
+        TestStore(ctx_.notices, ctx_.state, ctx_.codec).removeTest(c);
+}
+
+bool Catalogue::childrenEmpty(int childLevel, CatalogueCode parent) {
+    const auto names = readChildren(childLevel, parent);
+    // Unreadable children read as empty names, as a name read that fails returns one.
+    if (!names) return true;
+    return std::all_of(names->begin(), names->end(), [](const auto& n) { return n.empty(); });
+}
+
+bool Catalogue::isSubjectEmpty(CatalogueCode c) {
+    return childrenEmpty(static_cast<int>(Level::Topic), c);
+}
+bool Catalogue::isTopicEmpty(CatalogueCode c) {
+    return childrenEmpty(static_cast<int>(Level::Lesson), c);
+}
+bool Catalogue::isLessonEmpty(CatalogueCode c) {
+    return childrenEmpty(static_cast<int>(Level::Test), c);
+}
+
+std::optional<CatalogueImage> Catalogue::load() {
+    auto bytes = kb::readWholeFile(fileName_);
+    if (!bytes) {
+        ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
+        return std::nullopt;
+    }
+    return CatalogueImage(std::move(*bytes));
+}
+
+}  // namespace klio

@@ -1,0 +1,31 @@
+#pragma once
+// Every failure the knowledge base reports, in both editions' words.
+
+#include <string>
+
+#include "common/notices.h"
+
+namespace klio::kbmsg {
+
+// The catalogue levels, in the order of the code's nibbles.
+enum class Level { Subject, Topic, Lesson, Test };
+
+Notice nameTooLong(Level level);
+Notice cannotOpenForWriting(const std::string& fileName);
+Notice cannotOpenForReading(const std::string& fileName);
+Notice topicWithoutSubject();
+Notice lessonWithoutTopic();
+Notice badCode();
+
+Notice parentNotChosen(Level level);  // addTopic, addLesson, addTest
+Notice badNameLength(Level level);
+Notice duplicateName(Level level);
+Notice noFreeSlot(Level level);
+
+Notice nothingToDelete(Level level);
+Notice childrenFirst(Level level);  // subject, topic, lesson
+
+// A lost save of a store file ("urok.txt", "urok.spr", "test.txt", "test.spr").
+Notice cannotWrite(const std::string& fileName);
+
+}  // namespace klio::kbmsg

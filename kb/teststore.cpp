@@ -1,0 +1,139 @@
+#include "kb/teststore.h"
+
+#include <array>
+
+namespace klio {
+namespace {
+
+// The four keys of one test, in the order findTest tries them.
+std::array<IntDWORD, 4> allKeys(CatalogueCode code) {
+    return {testKey(code, false, false), testKey(code, true, false), testKey(code, false, true),
+            testKey(code, true, true)};
+}
+
+}  // namespace
+
+IntDWORD testKey(CatalogueCode code, bool hard, bool ready) {
+    return IntDWORD(code | (hard ? kHardBit : 0u) | (ready ? kReadyBit : 0u));
+}
+
+void TypeTest::write(std::string& out, const TextCodec& codec) const {
+    task.write(out, codec);
+    answer.write(out, codec);
+    hint.write(out, codec);
+    le::append16(out, time);
+    le::append16(out, hard);
+    le::append16(out, ready);
+    le::append16(out, code);
+}
+
+bool TypeTest::read(le::Reader& in, const TextCodec& codec) {
+    task.flush();
+    answer.flush();
+    hint.flush();
+    if (!task.read(in, codec) || !answer.read(in, codec) || !hint.read(in, codec)) return false;
+    time = in.u16();
+    hard = in.u16();
+    ready = in.u16();
+    code = in.u16();
+    return in.ok();
+}
+
+std::size_t storedTestLength(const unsigned char* data, std::size_t size) {
+    std::size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t n = storedArrayLength(data + pos, size - pos);
+        if (n == 0) return 0;
+        pos += n;
+    }
+    return size - pos < 8 ? 0 : pos + 8;
+}
+
+TestStore::TestStore(Notices& notices, ProgramState&, TextCodec codec)
+    : files_(kb::StoreFiles::tests(), notices), codec_(codec) {}
+
+TSpravDict TestStore::loadIndex() const {
+    return files_.loadIndex();
+}
+
+bool TestStore::saveIndex(const TSpravDict& index) const {
+    return files_.saveIndex(index);
+}
+
+std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index,
+                                                      CatalogueCode code) const {
+    for (const IntDWORD key : allKeys(code))
+        if (const auto entry = index.lookup(key)) return entry;
+    return std::nullopt;
+}
+
+std::optional<TypeTest> TestStore::readTest(std::uint32_t offset) const {
+    const auto records = files_.openRecords();
+    if (!records || offset >= records->size()) return std::nullopt;
+    le::Reader in(records->data() + offset, records->size() - offset);
+    TypeTest record;
+    if (!record.read(in, codec_)) return std::nullopt;
+    return record;
+}
+
+std::optional<TypeTest> TestStore::test(const TSpravDict& index, CatalogueCode code) const {
+    const auto entry = findTest(index, code);
+    if (!entry) return std::nullopt;
+    return readTest(index.value(*entry).value());
+}
+
+bool TestStore::appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,
+                           std::uint16_t oldReady) {
+    std::string bytes;
+    record.write(bytes, codec_);
+    const auto offset = files_.appendRecord(bytes);
+    if (!offset) return false;
+
+    const IntDWORD newKey = record.key();
+    const IntDWORD value(*offset);
+    // Any other entry of this test (never produced by the store, but a damaged index may hold
+    // one) would shadow the new record or keep a stale one alive: only one entry may remain.
+    auto dropOthers = [&](IntDWORD keep) {
+        for (const IntDWORD key : allKeys(record.code)) {
+            if (key == keep) continue;
+            if (const auto other = index.lookup(key)) index.detach(*other);
+        }
+    };
+    const IntDWORD oldKey = testKey(record.code, oldHard != 0, oldReady != 0);
+    if (const auto entry = index.lookup(oldKey)) {
+        if (const auto clash = index.lookup(newKey); clash && *clash != *entry) {
+            index.detach(*clash);
+        }
+        // Re-find: a detach may have moved the handles.
+        const auto again = index.lookup(oldKey);
+        index.setValue(*again, value);
+        index.setKey(*again, newKey);
+    } else if (const auto existing = index.lookup(newKey)) {
+        // The caller's old flags did not match the index: re-point the entry that is there
+        // instead of losing the save.
+        index.setValue(*existing, value);
+    } else {
+        index.add(newKey, value);
+    }
+    dropOthers(newKey);
+    return true;
+}
+
+bool TestStore::removeTest(CatalogueCode code) {
+    return files_.rewriteIndex([&](TSpravDict& index) {
+        for (const IntDWORD key : allKeys(code))
+            if (const auto entry = index.lookup(key)) index.detach(*entry);
+    });
+}
+
+std::vector<CatalogueCode> TestStore::readyTests(const TSpravDict& index, CatalogueCode lesson,
+                                                 bool hard) const {
+    std::vector<CatalogueCode> out;
+    for (int slot = 0; slot < 15; ++slot) {
+        const auto code = static_cast<CatalogueCode>((lesson & 0xFFF0u) | slot);
+        if (index.lookup(testKey(code, hard, true))) out.push_back(code);
+    }
+    return out;
+}
+
+}  // namespace klio

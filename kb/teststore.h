@@ -1,0 +1,83 @@
+#pragma once
+// The test store: "test.txt" holds test records and "test.spr" maps each test's key to the
+// offset of its current record. A test key is the test's catalogue code with the ready flag
+// in bit 31 and the increased-difficulty flag in bit 30, so the index alone tells which tests
+// a rating test may draw.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/textcodec.h"
+#include "kb/recordfiles.h"
+#include "kb/spravdict.h"
+#include "kb/stringarray.h"
+
+namespace klio {
+
+constexpr std::uint32_t kReadyBit = 0x80000000u;
+constexpr std::uint32_t kHardBit = 0x40000000u;
+
+IntDWORD testKey(CatalogueCode code, bool hard, bool ready);
+
+// One test record. On disk: task, answer and hint line arrays, then time, hard, ready and
+// code as 16-bit words (the code last, although it comes first in memory).
+struct TypeTest {
+    TypeTest(CatalogueCode code = kNoCode, std::uint16_t time = 300, std::uint16_t hard = 0,
+             std::uint16_t ready = 0)
+        : code(code), time(time), hard(hard), ready(ready) {}
+
+    TStringArray task;
+    TStringArray answer;
+    TStringArray hint;
+    CatalogueCode code;
+    std::uint16_t time;
+    std::uint16_t hard;
+    std::uint16_t ready;
+
+    IntDWORD key() const { return testKey(code, hard != 0, ready != 0); }
+    void write(std::string& out, const TextCodec& codec) const;
+    // Replaces every field; false when the record is damaged or ends early.
+    bool read(le::Reader& in, const TextCodec& codec);
+
+    bool operator==(const TypeTest&) const = default;
+};
+
+// The length in bytes of one stored test record at `data`, or 0 when it is damaged.
+std::size_t storedTestLength(const unsigned char* data, std::size_t size);
+
+class TestStore {
+  public:
+    TestStore(Notices& notices, ProgramState& state, TextCodec codec);
+
+    TSpravDict loadIndex() const;
+    bool saveIndex(const TSpravDict& index) const;
+
+    // The test's entry whatever its flags, looked up as (ready, hard) = (0,0), (0,1), (1,0),
+    // (1,1).
+    std::optional<TSpravDict::Handle> findTest(const TSpravDict& index, CatalogueCode code) const;
+    // nullopt when "test.txt" is missing or the record is damaged: the test is not found.
+    std::optional<TypeTest> readTest(std::uint32_t offset) const;
+    std::optional<TypeTest> test(const TSpravDict& index, CatalogueCode code) const;
+
+    // Appends the record, then points the test's entry at it and re-keys it to the record's
+    // flags in place (the entry is found under the old flags). Afterwards the test has exactly
+    // one entry. False (reported, index unchanged) when the record was not stored.
+    bool appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,
+                    std::uint16_t oldReady);
+    // Drops every entry of the test from "test.spr" on disk. False (reported) on a failed write.
+    bool removeTest(CatalogueCode code);
+
+    // The ready tests of a lesson with the asked difficulty, in slot order: what a rating test
+    // or a self-test draws from.
+    std::vector<CatalogueCode> readyTests(const TSpravDict& index, CatalogueCode lesson,
+                                          bool hard) const;
+
+  private:
+    kb::RecordFiles files_;
+    TextCodec codec_;
+};
+
+}  // namespace klio

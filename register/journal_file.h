@@ -1,0 +1,39 @@
+#pragma once
+// One open of "jurnal.txt" for the length of one operation. Reads past the end of a short file
+// come back as zero bytes (a free slot, mark 0); writes land at their own offset only, so a
+// short or damaged file never spills one student's data onto another's.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace klio::reg {
+
+class JournalFile {
+  public:
+    enum class Mode { Read, ReadWrite };
+
+    JournalFile(const std::string& path, Mode mode);
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    // errno of a failed open (ENOENT when the file is not there).
+    int openError() const { return openError_; }
+
+    // Fills `out` with `size` bytes from `offset`; false on a read error (a directory, an I/O
+    // fault). Bytes beyond the end of the file read as zero.
+    bool readAt(std::size_t offset, std::size_t size, std::string& out) const;
+    // Writes exactly `bytes` at `offset`; a gap past the end of a short file fills with zeros.
+    bool writeAt(std::size_t offset, std::string_view bytes) const;
+
+    // Creates or truncates the file and fills it with `size` zero bytes.
+    static bool createZeroFilled(const std::string& path, std::size_t size);
+
+  private:
+    int fd_ = -1;
+    int openError_ = 0;
+};
+
+}  // namespace klio::reg

@@ -1,0 +1,173 @@
+#include "register/progress_report.h"
+
+#include <string_view>
+#include <utility>
+
+namespace klio {
+
+namespace {
+
+const Notice kNoStudentChosen{"Внимание!", "Сначала выберите имя студента и предметную область",
+                              "Вывод журнала доступен после выбора предметной области и студента",
+                              std::nullopt, WinIcon::Exclamation};
+const Notice kBadQuery{"Внимание!", "Ошибка в запросе оценки", "Ошибка в запросе оценки",
+                       std::nullopt, WinIcon::Stop};
+
+constexpr int kSubjects = 8;
+constexpr int kSlots = 15;
+constexpr std::size_t kNameColumn = 55;
+
+// Builds the lines of one report; labels are converted once to the in-memory code page.
+class ReportWriter {
+  public:
+    ReportWriter(Register& journal, Catalogue& catalogue, StudentCode who, CatalogueCode choice)
+        : journal_(journal),
+          catalogue_(catalogue),
+          who_(who),
+          test_(code::test(choice)),
+          codec_(journal.context().codec),
+          subjectLabel_(codec_.fromUtf8("Предмет : ")),
+          topicLabel_(codec_.fromUtf8("Тема    : ")),
+          lessonLabel_(codec_.fromUtf8("Урок    : ")) {}
+
+    // The codes markOf is asked with keep the choice's test field; it plays no part.
+    CatalogueCode subjectCode(int s) const {
+        return code::make(s, code::kNone, code::kNone, test_);
+    }
+    CatalogueCode topicCode(int s, int t) const { return code::make(s, t, code::kNone, test_); }
+    CatalogueCode lessonCode(int s, int t, int l) const { return code::make(s, t, l, test_); }
+
+    int markOf(CatalogueCode c) { return journal_.markOf(who_, c, catalogue_); }
+
+    void header() {
+        lines_.push_back(codec_.fromUtf8("Группа  : ") + journal_.groupName(who_) +
+                         codec_.fromUtf8("        Студент : ") + journal_.studentName(who_));
+    }
+    void empty() { lines_.emplace_back(); }
+
+    void subject(int s) {
+        lines_.push_back(named(subjectLabel_, catalogue_.subjectName(subjectCode(s))));
+    }
+    void subject(int s, int mark) {
+        lines_.push_back(
+            withMark(named(subjectLabel_, catalogue_.subjectName(subjectCode(s))), mark));
+    }
+    void topic(int s, int t) {
+        lines_.push_back(named(topicLabel_, catalogue_.topicName(topicCode(s, t))));
+    }
+    void topic(int s, int t, int mark) {
+        lines_.push_back(withMark(named(topicLabel_, catalogue_.topicName(topicCode(s, t))), mark));
+    }
+    void lesson(int s, int t, int l, int mark) {
+        lines_.push_back(
+            withMark(named(lessonLabel_, catalogue_.lessonName(lessonCode(s, t, l))), mark));
+    }
+    // Lesson lines for every lesson of the topic that has tests.
+    void lessonsOf(int s, int t) {
+        for (int l = 0; l < kSlots; ++l) {
+            const int m = markOf(lessonCode(s, t, l));
+            if (m >= 0) lesson(s, t, l, m);
+        }
+    }
+
+    std::vector<std::string> take() { return std::move(lines_); }
+
+  private:
+    // "%-55s": padded on the right, never cut.
+    static std::string named(const std::string& label, const std::string& name) {
+        std::string line = label + name;
+        if (name.size() < kNameColumn) line.append(kNameColumn - name.size(), ' ');
+        return line;
+    }
+    // Stored marks 0..3 are school marks 2..5.
+    static std::string withMark(std::string line, int stored) {
+        line += " - ";
+        line += static_cast<char>('0' + stored + 2);
+        return line;
+    }
+
+    Register& journal_;
+    Catalogue& catalogue_;
+    StudentCode who_;
+    int test_;
+    TextCodec codec_;
+    std::string subjectLabel_;
+    std::string topicLabel_;
+    std::string lessonLabel_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> buildProgressReport(Register& journal, Catalogue& catalogue,
+                                                            const ProgramState& state) {
+    const StudentCode who = state.currentStudent;
+    if (student::group(who) == student::kNone || student::slot(who) == student::kNone) {
+        journal.context().notices.report(kNoStudentChosen);
+        return std::nullopt;
+    }
+    const CatalogueCode choice = state.currentCode;
+    const int s = code::subject(choice);
+    const int t = code::topic(choice);
+    const int l = code::lesson(choice);
+    ReportWriter out(journal, catalogue, who, choice);
+
+    auto refuse = [&] {
+        journal.context().notices.report(kBadQuery);
+        return std::nullopt;
+    };
+
+    if (s == code::kNone) {  // D: every subject and its topics, no lessons
+        out.header();
+        out.empty();
+        for (int subject = 0; subject < kSubjects; ++subject) {
+            const int m = out.markOf(out.subjectCode(subject));
+            if (m < 0) continue;
+            out.empty();
+            out.subject(subject, m);
+            out.empty();
+            for (int topic = 0; topic < kSlots; ++topic) {
+                const int tm = out.markOf(out.topicCode(subject, topic));
+                if (tm >= 0) out.topic(subject, topic, tm);
+            }
+        }
+    } else if (t == code::kNone) {  // C: one subject with its topics and lessons
+        const int m = out.markOf(out.subjectCode(s));
+        if (m < 0) return refuse();
+        out.header();
+        out.empty();
+        out.subject(s, m);
+        for (int topic = 0; topic < kSlots; ++topic) {
+            const int tm = out.markOf(out.topicCode(s, topic));
+            if (tm < 0) continue;
+            out.empty();
+            out.empty();
+            out.topic(s, topic, tm);
+            out.empty();
+            out.lessonsOf(s, topic);
+        }
+    } else if (l == code::kNone) {  // B: one topic with its lessons
+        const int m = out.markOf(out.topicCode(s, t));
+        if (m < 0) return refuse();
+        out.header();
+        out.empty();
+        out.empty();
+        out.subject(s);
+        out.empty();
+        out.topic(s, t, m);
+        out.empty();
+        out.lessonsOf(s, t);
+    } else {  // A: one lesson
+        const int m = out.markOf(out.lessonCode(s, t, l));
+        if (m < 0) return refuse();
+        out.header();
+        out.empty();
+        out.empty();
+        out.subject(s);
+        out.topic(s, t);
+        out.lesson(s, t, l, m);
+    }
+    return out.take();
+}
+
+}  // namespace klio

@@ -1,0 +1,368 @@
+#include "register/register.h"
+
+#include <cerrno>
+#include <cmath>
+#include <utility>
+
+#include "common/endian.h"
+#include "register/journal_file.h"
+
+namespace klio {
+
+namespace {
+
+using reg::JournalFile;
+
+// The register's messages, in both editions' words.
+const Notice kCannotOpenForNames{"Сообщение", "Не могу открыть файл jurnal.txt",
+                                 "Не могу открыть файл jurnal.txt", std::nullopt,
+                                 WinIcon::Exclamation};
+const Notice kCannotOpenForRename{"Сообщение", "Не могу открыть файл jurnal.txt",
+                                  "Не могу открыть файл jurnal.txt", std::nullopt, WinIcon::Stop};
+const Notice kCannotOpenForMarks{"Внимание!", "Не могу открыть файл jurnal.txt",
+                                 "Не могу открыть файл jurnal.txt", std::nullopt,
+                                 WinIcon::Exclamation};
+const Notice kCannotOpenRegister{"Внимание!", "Невозможно открыть файл журнала",
+                                 "Невозможно открыть файл журнала", std::nullopt,
+                                 WinIcon::Exclamation};
+const Notice kStudentWithoutGroup{
+    "Внимание!", "Вы пытаетесь выбрать студента при невыбранной группе",
+    "Выбор студента доступен после выбора группе", std::nullopt, WinIcon::Stop};
+const Notice kNameTooLong{"Сообщение", "Слишком длинное имя", "Слишком длинное имя", "Сообщение",
+                          WinIcon::Stop};
+const Notice kBadGroupName{"Внимание!", "Слишком короткое или длинное имя группы",
+                           "Слишком короткое или длинное имя группы", std::nullopt, WinIcon::Stop};
+const Notice kDuplicateGroup{"Сообщение", "Больше фантазии! Группа с таким именем уже есть",
+                             "Дублированное название группы", std::nullopt, WinIcon::Information};
+const Notice kGroupsFull{"Внимание!", "Больше групп добавить нельзя",
+                         "Больше групп добавить нельзя", "Переполнение", WinIcon::Information};
+const Notice kAddStudentNoGroup{"Внимание!", "Не выбрана группа", "Не выбрана группа", std::nullopt,
+                                WinIcon::Stop};
+const Notice kBadStudentName{"Сообщение", "Слишком короткое или длинное имя студента",
+                             "Слишком короткое или длинное имя студента", std::nullopt,
+                             WinIcon::Stop};
+const Notice kDuplicateStudent{"Сообщение", "Больше фантазии! Студент с таким именем уже есть",
+                               "Дублированное имя студента", std::nullopt, WinIcon::Information};
+const Notice kStudentsFull{"Сообщение", "Больше студентов добавить нельзя",
+                           "Больше студентов добавить нельзя", "Группа переполнена",
+                           WinIcon::Information};
+const Notice kDeleteGroupNoGroup{"Сообщение", "Не выбрана группа", "Не выбрана группа",
+                                 std::nullopt, WinIcon::Exclamation};
+const Notice kGroupNotEmpty{"Внимание!", "Сначала удалите из группы всех студентов",
+                            "Сначала удалите из группы всех студентов", std::nullopt,
+                            WinIcon::Information};
+const Notice kNoStudentChosen{"Сообщение", "Не выбран студент", "Не выбран студент", std::nullopt,
+                              WinIcon::Exclamation};
+
+constexpr int kSubjects = 8;
+constexpr int kCatalogueSlots = 15;  // topics per subject, lessons per topic
+
+bool isSlot(int slot) {
+    return slot >= 0 && slot < Register::kSlots;
+}
+
+// The mark word of a subject and topic inside a marks block, and the lesson's two bits in it.
+std::size_t markWordOffset(int subject, int topic) {
+    return static_cast<std::size_t>(subject * kCatalogueSlots + topic) * 4;
+}
+int lessonBits(const std::string& block, int subject, int topic, int lesson) {
+    const auto* p = reinterpret_cast<const unsigned char*>(block.data());
+    return static_cast<int>((le::read32(p + markWordOffset(subject, topic)) >> (2 * lesson)) & 3);
+}
+
+}  // namespace
+
+Register::Register(std::string fileName, RegisterContext context)
+    : fileName_(std::move(fileName)), ctx_(context) {
+    const JournalFile probe(fileName_, JournalFile::Mode::Read);
+    if (probe.isOpen()) return;
+    // Only a missing file is replaced: one that is there but will not open keeps its data.
+    if (probe.openError() != ENOENT) {
+        report(kCannotOpenRegister);
+        return;
+    }
+    createEmpty();
+    if (!JournalFile(fileName_, JournalFile::Mode::Read).isOpen()) report(kCannotOpenRegister);
+}
+
+void Register::createEmpty() {
+    if (!JournalFile::createZeroFilled(fileName_, kFileSize)) report(kCannotOpenRegister);
+}
+
+std::optional<std::string> Register::readField(std::size_t offset, std::size_t width) {
+    const JournalFile file(fileName_, JournalFile::Mode::Read);
+    std::string field;
+    if (!file.readAt(offset, width, field)) return std::nullopt;
+    return field;
+}
+
+std::string Register::fieldText(const std::string& field) const {
+    const auto end = field.find('\0');
+    return ctx_.codec.fromFile(std::string_view(field).substr(0, end));
+}
+
+std::string Register::groupName(StudentCode code) {
+    const int g = student::group(code);
+    if (!isSlot(g)) return {};
+    const auto field = readField(groupNameOffset(g), kGroupNameWidth);
+    if (!field) {
+        report(kCannotOpenForNames);
+        return {};
+    }
+    return fieldText(*field);
+}
+
+std::string Register::studentName(StudentCode code) {
+    const int g = student::group(code);
+    if (g == student::kNone) {
+        report(kStudentWithoutGroup);
+        return {};
+    }
+    const int s = student::slot(code);
+    if (!isSlot(s)) return {};
+    const auto field = readField(studentNameOffset(g, s), kStudentNameWidth);
+    if (!field) {
+        report(kCannotOpenForNames);
+        return {};
+    }
+    return fieldText(*field);
+}
+
+std::optional<Register::Names> Register::readGroupNames() {
+    const JournalFile file(fileName_, JournalFile::Mode::Read);
+    Names names;
+    std::string field;
+    for (int g = 0; g < kSlots; ++g) {
+        if (!file.readAt(groupNameOffset(g), kGroupNameWidth, field)) return std::nullopt;
+        names[g] = fieldText(field);
+    }
+    return names;
+}
+
+std::optional<Register::Names> Register::readStudentNames(int g) {
+    const JournalFile file(fileName_, JournalFile::Mode::Read);
+    Names names;
+    std::string field;
+    for (int s = 0; s < kSlots; ++s) {
+        if (!file.readAt(studentNameOffset(g, s), kStudentNameWidth, field)) return std::nullopt;
+        names[s] = fieldText(field);
+    }
+    return names;
+}
+
+bool Register::writeName(std::size_t offset, std::size_t width, const std::string& name,
+                         std::size_t zeroTail) {
+    std::string bytes = ctx_.codec.toFile(name);
+    bytes.resize(width + zeroTail, '\0');
+    const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
+    if (!file.writeAt(offset, bytes)) {
+        report(kCannotOpenForRename);
+        return false;
+    }
+    return true;
+}
+
+bool Register::setGroupName(StudentCode code, const std::string& name) {
+    if (name.size() > kGroupNameWidth) {
+        report(kNameTooLong);
+        return false;
+    }
+    const int g = student::group(code);
+    if (!isSlot(g)) return false;
+    return writeName(groupNameOffset(g), kGroupNameWidth, name, 0);
+}
+
+bool Register::setStudentName(StudentCode code, const std::string& name) {
+    if (name.size() > kStudentNameWidth) {
+        report(kNameTooLong);
+        return false;
+    }
+    const int g = student::group(code);
+    const int s = student::slot(code);
+    if (!isSlot(g) || !isSlot(s)) return false;
+    // Name and marks block are adjacent: freeing the slot clears both in one write.
+    return writeName(studentNameOffset(g, s), kStudentNameWidth, name,
+                     name.empty() ? kMarksSize : 0);
+}
+
+bool Register::isGroupEmpty(StudentCode code) {
+    const int g = student::group(code);
+    if (g == student::kNone) {
+        report(kStudentWithoutGroup);
+        return true;
+    }
+    const auto names = readStudentNames(g);
+    if (!names) {
+        report(kCannotOpenForNames);
+        return true;
+    }
+    for (const auto& n : *names) {
+        if (!n.empty()) return false;
+    }
+    return true;
+}
+
+int Register::addGroup(const std::string& name) {
+    if (name.empty() || name.size() > kGroupNameWidth) {
+        report(kBadGroupName);
+        return -1;
+    }
+    const auto names = readGroupNames();
+    if (!names) {
+        report(kCannotOpenForNames);
+        return -1;
+    }
+    for (const auto& n : *names) {
+        if (n == name) {
+            report(kDuplicateGroup);
+            return -1;
+        }
+    }
+    int g = 0;
+    while (g < kSlots && !(*names)[g].empty()) ++g;
+    if (g == kSlots) {
+        report(kGroupsFull);
+        return -1;
+    }
+    if (!setGroupName(student::make(g), name)) return -1;
+    ctx_.refresh.refreshLevel(ListLevel::Group, g, name, true);
+    ctx_.state.currentStudent =
+        static_cast<StudentCode>((g << 4) | (ctx_.state.currentStudent & 0x0F));
+    return g;
+}
+
+int Register::addStudent(StudentCode code, const std::string& name) {
+    const int g = student::group(code);
+    if (g == student::kNone) {
+        report(kAddStudentNoGroup);
+        return kSlots;
+    }
+    if (name.empty() || name.size() > kStudentNameWidth) {
+        report(kBadStudentName);
+        return kSlots;
+    }
+    const auto names = readStudentNames(g);
+    if (!names) {
+        report(kCannotOpenForNames);
+        return kSlots;
+    }
+    for (const auto& n : *names) {
+        if (n == name) {
+            report(kDuplicateStudent);
+            return kSlots;
+        }
+    }
+    int s = 0;
+    while (s < kSlots && !(*names)[s].empty()) ++s;
+    if (s == kSlots) {
+        report(kStudentsFull);
+        return kSlots;
+    }
+    if (!setStudentName(student::make(g, s), name)) return kSlots;
+    ctx_.refresh.refreshLevel(ListLevel::Student, s, name, true);
+    ctx_.state.currentStudent = static_cast<StudentCode>((ctx_.state.currentStudent & 0xF0) | s);
+    return s;
+}
+
+void Register::deleteGroup(StudentCode code) {
+    const int g = student::group(code);
+    if (g == student::kNone) {
+        report(kDeleteGroupNoGroup);
+        return;
+    }
+    const auto names = readStudentNames(g);
+    if (!names) {
+        report(kCannotOpenForNames);
+        return;
+    }
+    for (const auto& n : *names) {
+        if (!n.empty()) {
+            report(kGroupNotEmpty);
+            return;
+        }
+    }
+    if (setGroupName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Group, g, "", false);
+}
+
+void Register::deleteStudent(StudentCode code) {
+    const int g = student::group(code);
+    const int s = student::slot(code);
+    if (g == student::kNone || s == student::kNone) {
+        report(kNoStudentChosen);
+        return;
+    }
+    if (setStudentName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Student, s, "", false);
+}
+
+bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
+    const int g = student::group(code);
+    const int s = student::slot(code);
+    const int subject = code::subject(lesson);
+    const int topic = code::topic(lesson);
+    const int l = code::lesson(lesson);
+    // A code outside the block or a value wider than two bits would overwrite a neighbour.
+    if (!isSlot(g) || !isSlot(s) || subject >= kSubjects || topic >= kCatalogueSlots ||
+        l >= kCatalogueSlots || stored < 0 || stored > 3) {
+        return false;
+    }
+    const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
+    std::string block;
+    if (!file.readAt(marksOffset(g, s), kMarksSize, block)) {
+        report(kCannotOpenForMarks);
+        return false;
+    }
+    auto* word = reinterpret_cast<unsigned char*>(block.data()) + markWordOffset(subject, topic);
+    const std::uint32_t shift = 2 * static_cast<std::uint32_t>(l);
+    const std::uint32_t value = (le::read32(word) & ~(std::uint32_t{3} << shift)) |
+                                (static_cast<std::uint32_t>(stored) << shift);
+    le::write32(word, value);
+    if (!file.writeAt(marksOffset(g, s), block)) {
+        report(kCannotOpenForMarks);
+        return false;
+    }
+    return true;
+}
+
+int Register::markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue) {
+    const int g = student::group(code);
+    const int s = student::slot(code);
+    if (!isSlot(g) || !isSlot(s)) return -1;
+    const auto block = readField(marksOffset(g, s), kMarksSize);
+    if (!block) {
+        report(kCannotOpenForMarks);
+        return -1;
+    }
+    const int subject = code::subject(what);
+    if (subject >= kSubjects) return -1;
+    const auto image = catalogue.load();
+    if (!image) return -1;
+
+    int sum = 0;
+    int count = 0;
+    auto addTopic = [&](int topic) {
+        for (int l = 0; l < kCatalogueSlots; ++l) {
+            if (image->isLessonEmpty(code::make(subject, topic, l))) continue;
+            sum += lessonBits(*block, subject, topic, l);
+            ++count;
+        }
+    };
+
+    const int topic = code::topic(what);
+    const int lesson = code::lesson(what);
+    if (topic == code::kNone) {
+        if (image->isSubjectEmpty(code::make(subject))) return -1;
+        for (int t = 0; t < kCatalogueSlots; ++t) {
+            if (!image->isTopicEmpty(code::make(subject, t))) addTopic(t);
+        }
+    } else if (lesson == code::kNone) {
+        if (image->isTopicEmpty(code::make(subject, topic))) return -1;
+        addTopic(topic);
+    } else {
+        if (image->isLessonEmpty(code::make(subject, topic, lesson))) return -1;
+        return lessonBits(*block, subject, topic, lesson);
+    }
+    if (count == 0) return -1;
+    return static_cast<int>(std::ceil(static_cast<double>(sum) / count));
+}
+
+}  // namespace klio

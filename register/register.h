@@ -1,0 +1,108 @@
+#pragma once
+// The class register: "jurnal.txt", a fixed 114 975-byte file of 15 group blocks, each a group
+// name and 15 students (name and a 480-byte marks block). Every operation opens the file, reads
+// or writes its own field and closes it again; nothing is cached between calls.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/notices.h"
+#include "common/state.h"
+#include "common/textcodec.h"
+#include "kb/catalogue.h"
+
+namespace klio {
+
+// Nibble helpers for StudentCode: group slot in the high nibble, student slot in the low one.
+namespace student {
+constexpr int kNone = 0xF;
+constexpr int group(StudentCode c) {
+    return (c >> 4) & 0xF;
+}
+constexpr int slot(StudentCode c) {
+    return c & 0xF;
+}
+constexpr StudentCode make(int g, int s = kNone) {
+    return static_cast<StudentCode>((g << 4) | s);
+}
+}  // namespace student
+
+// What the register needs from its surroundings. All references must outlive the register.
+struct RegisterContext {
+    Notices& notices;
+    ListRefresh& refresh;
+    ProgramState& state;
+    TextCodec codec;
+};
+
+class Register {
+  public:
+    static constexpr int kSlots = 15;  // groups, and students per group
+    static constexpr std::size_t kGroupNameWidth = 15;
+    static constexpr std::size_t kStudentNameWidth = 30;
+    static constexpr std::size_t kMarksSize = 480;
+    static constexpr std::size_t kStudentBlock = kStudentNameWidth + kMarksSize;          // 510
+    static constexpr std::size_t kGroupBlock = kGroupNameWidth + kSlots * kStudentBlock;  // 7665
+    static constexpr std::size_t kFileSize = kSlots * kGroupBlock;                        // 114 975
+
+    static constexpr std::size_t groupNameOffset(int g) { return g * kGroupBlock; }
+    static constexpr std::size_t studentNameOffset(int g, int s) {
+        return g * kGroupBlock + kGroupNameWidth + s * kStudentBlock;
+    }
+    static constexpr std::size_t marksOffset(int g, int s) {
+        return studentNameOffset(g, s) + kStudentNameWidth;
+    }
+
+    // Checks that the file is there and creates an all-zero one when it is not.
+    Register(std::string fileName, RegisterContext context);
+
+    // Creates (or truncates) the file as an empty register.
+    void createEmpty();
+
+    // Names in the edition's in-memory code page; empty for a free slot or on failure.
+    std::string groupName(StudentCode code);
+    std::string studentName(StudentCode code);
+
+    // True when written. An empty student name also zeroes the student's marks block.
+    bool setGroupName(StudentCode code, const std::string& name);
+    bool setStudentName(StudentCode code, const std::string& name);
+
+    bool isGroupEmpty(StudentCode code);
+
+    int addGroup(const std::string& name);                      // group slot 0..14, or -1
+    int addStudent(StudentCode code, const std::string& name);  // student slot 0..14, or 15
+    void deleteGroup(StudentCode code);
+    void deleteStudent(StudentCode code);
+
+    // Stores `stored` (school mark - 2, 0..3) for the lesson `lesson` names; writes back exactly
+    // the student's marks block. True when written.
+    bool setMark(StudentCode code, CatalogueCode lesson, int stored);
+
+    // The stored mark of a lesson, or the rounded-up average over the lessons with tests of a
+    // topic or a subject: 0..3, or -1 when there is nothing to rate. The catalogue is read in one
+    // open per call.
+    int markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue);
+
+    const std::string& fileName() const { return fileName_; }
+    const RegisterContext& context() const { return ctx_; }
+
+  private:
+    using Names = std::array<std::string, kSlots>;
+
+    // The names of all groups, or of the students of group g, in one open of the file.
+    std::optional<Names> readGroupNames();
+    std::optional<Names> readStudentNames(int g);
+    std::optional<std::string> readField(std::size_t offset, std::size_t width);
+    std::string fieldText(const std::string& field) const;
+    bool writeName(std::size_t offset, std::size_t width, const std::string& name,
+                   std::size_t zeroTail);
+    void report(const Notice& notice) { ctx_.notices.report(notice); }
+
+    std::string fileName_;
+    RegisterContext ctx_;
+};
+
+}  // namespace klio

@@ -1,0 +1,243 @@
+#include "kb/compaction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "kb/lessonstore.h"
+#include "kb/teststore.h"
+#include "kb_fixture.h"
+
+namespace klio {
+namespace {
+
+using testing::bytes;
+
+// Fails the n-th file operation; as a crash, also every one after it.
+class FaultyFileOps final : public kb::FileOps {
+  public:
+    FaultyFileOps(int failAt, bool crash) : failAt_(failAt), crash_(crash) {}
+
+    bool triggered() const { return calls_ >= failAt_; }
+
+    bool exists(const std::string& p) override { return !fail() && FileOps::exists(p); }
+    std::optional<std::string> readAll(const std::string& p) override {
+        if (fail()) return std::nullopt;
+        return FileOps::readAll(p);
+    }
+    std::optional<kb::MappedFile> map(const std::string& p) override {
+        if (fail()) return std::nullopt;
+        return FileOps::map(p);
+    }
+    int create(const std::string& p) override { return fail() ? -1 : FileOps::create(p); }
+    bool write(int fd, const void* d, std::size_t n) override {
+        if (fail()) {
+            // A torn write: half of the bytes reach the file.
+            FileOps::write(fd, d, n / 2);
+            return false;
+        }
+        return FileOps::write(fd, d, n);
+    }
+    bool sync(int fd) override { return !fail() && FileOps::sync(fd); }
+    bool close(int fd) override {
+        // The descriptor is released either way, as close(2) does.
+        const bool failed = fail();
+        return FileOps::close(fd) && !failed;
+    }
+    bool rename(const std::string& a, const std::string& b) override {
+        return !fail() && FileOps::rename(a, b);
+    }
+    bool remove(const std::string& p) override { return !fail() && FileOps::remove(p); }
+    bool syncDirectory() override { return !fail() && FileOps::syncDirectory(); }
+
+  private:
+    bool fail() {
+        ++calls_;
+        return calls_ == failAt_ || (crash_ && calls_ > failAt_);
+    }
+    int failAt_;
+    bool crash_;
+    int calls_ = 0;
+};
+
+class CompactionTest : public testing::TempDirTest {
+  protected:
+    LessonStore lessons{notices, state, TextCodec::identity()};
+    TestStore tests{notices, state, TextCodec::identity()};
+
+    static TypeTest makeTest(CatalogueCode code, std::uint16_t hard, std::uint16_t ready,
+                             const std::string& task) {
+        TypeTest t(code, 120, hard, ready);
+        t.task = textToLines(task);
+        t.answer = textToLines("");
+        t.hint = textToLines("hint");
+        return t;
+    }
+
+    // What every reader sees of the lesson store.
+    std::map<std::uint32_t, std::vector<std::string>> lessonContents() {
+        std::map<std::uint32_t, std::vector<std::string>> out;
+        const auto index = lessons.loadIndex();
+        index.forEach([&](const SpravEntry& e) {
+            const auto text = lessons.readLesson(e.value.value());
+            out[e.key.value()] = text ? text->lines() : std::vector<std::string>{"<not ready>"};
+        });
+        return out;
+    }
+
+    // Several lessons saved more than once, one deleted: the store holds dead records.
+    void buildLessonStore() {
+        auto index = lessons.loadIndex();
+        for (int round = 0; round < 3; ++round)
+            for (CatalogueCode code : {0x000F, 0x001F, 0x012F, 0x7EEF})
+                lessons.appendLesson(index, code,
+                                     textToLines("lesson " + std::to_string(code) + " v" +
+                                                 std::to_string(round) + "\nsecond line"));
+        lessons.saveIndex(index);
+        lessons.removeLesson(0x001F);
+    }
+};
+
+TEST_F(CompactionTest, ATestSavedThreeTimesLeavesOneRecordAtOffsetZero) {
+    auto index = tests.loadIndex();
+    tests.appendTest(index, makeTest(0x1235, 0, 0, "v1"), 0, 0);
+    tests.appendTest(index, makeTest(0x1235, 1, 0, "v2"), 0, 0);
+    tests.appendTest(index, makeTest(0x1235, 1, 1, "v3"), 1, 0);
+    tests.saveIndex(index);
+    std::string last;
+    makeTest(0x1235, 1, 1, "v3").write(last, TextCodec::identity());
+
+    EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Done);
+    EXPECT_EQ(slurp("test.txt"), last);
+    EXPECT_EQ(slurp("test.spr"), bytes({0x01, 0x00, 0x35, 0x12, 0x00, 0xC0, 0, 0, 0, 0}));
+    const auto record = tests.test(tests.loadIndex(), 0x1235);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->hard, 1);
+    EXPECT_EQ(record->ready, 1);
+    EXPECT_FALSE(exists("test2.txt"));
+    EXPECT_FALSE(exists("test2.spr"));
+}
+
+TEST_F(CompactionTest, SizesEqualTheSumOfTheIndexedRecordsAndDeadTextIsGone) {
+    buildLessonStore();
+    const auto before = lessonContents();
+    std::vector<CatalogueCode> seen;
+    const auto result = compactStore(StoreKind::Lessons, [&](StoreKind kind, CatalogueCode c) {
+        EXPECT_EQ(kind, StoreKind::Lessons);
+        seen.push_back(c);
+    });
+    ASSERT_EQ(result, CompactResult::Done);
+    EXPECT_EQ(seen, (std::vector<CatalogueCode>{0x000F, 0x012F, 0x7EEF}));
+    EXPECT_EQ(lessonContents(), before);
+
+    std::size_t sum = 0;
+    for (const auto& [key, lines] : before) {
+        std::string record;
+        TStringArray a;
+        for (const auto& l : lines) a.add(l);
+        a.write(record, TextCodec::identity());
+        sum += record.size();
+    }
+    const std::string records = slurp("urok.txt");
+    EXPECT_EQ(records.size(), sum);
+    EXPECT_EQ(records.find("lesson 31"), std::string::npos);  // 0x001F, deleted
+    EXPECT_EQ(slurp("urok.spr").size(), 2u + 8u * 3u);
+}
+
+TEST_F(CompactionTest, EmptyIndexGivesAnEmptyStoreAndAMissingIndexIsSkipped) {
+    spit("urok.spr", bytes({0, 0}));
+    spit("urok.txt", "dead bytes");
+    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    EXPECT_EQ(slurp("urok.txt"), "");
+    EXPECT_EQ(slurp("urok.spr"), bytes({0, 0}));
+
+    spit("test.txt", "records without an index");
+    EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Skipped);
+    EXPECT_EQ(slurp("test.txt"), "records without an index");
+    EXPECT_FALSE(exists("test2.txt"));
+
+    spit("test.spr", bytes({9, 0, 1}));  // does not parse: left for a person to look at
+    EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Skipped);
+    EXPECT_EQ(slurp("test.txt"), "records without an index");
+}
+
+TEST_F(CompactionTest, UnreadableEntriesAreDroppedAndMissingRecordsKeepTheStore) {
+    auto index = lessons.loadIndex();
+    lessons.appendLesson(index, 0x000F, textToLines("kept"));
+    index.add(LessonStore::lessonKey(0x001F), IntDWORD(5000));  // points past the end
+    lessons.saveIndex(index);
+    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    const auto after = lessons.loadIndex();
+    EXPECT_EQ(after.count(), 1u);
+    EXPECT_EQ(lessons.lessonText(after, 0x000F)->at(0), "kept");
+
+    std::filesystem::remove("urok.txt");
+    const std::string spr = slurp("urok.spr");
+    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Failed);
+    EXPECT_EQ(slurp("urok.spr"), spr);
+}
+
+TEST_F(CompactionTest, TouchedStoresAreCompactedTestsFirst) {
+    buildLessonStore();
+    auto index = tests.loadIndex();
+    tests.appendTest(index, makeTest(0x0000, 0, 1, "t"), 0, 0);
+    tests.saveIndex(index);
+    state.testsTouched = true;
+    state.lessonsTouched = true;
+    std::vector<StoreKind> order;
+    const auto outcome = compactTouchedStores(state, [&](StoreKind kind, CatalogueCode) {
+        if (order.empty() || order.back() != kind) order.push_back(kind);
+    });
+    EXPECT_EQ(order, (std::vector<StoreKind>{StoreKind::Tests, StoreKind::Lessons}));
+    EXPECT_EQ(outcome.tests, CompactResult::Done);
+    EXPECT_EQ(outcome.lessons, CompactResult::Done);
+
+    state.testsTouched = false;
+    EXPECT_FALSE(compactTouchedStores(state).tests);
+}
+
+// Every step is made to fail once (the compaction cleans up) and to crash (nothing after it
+// runs). Either way the next use of the store finds the old store or the new one, whole.
+TEST_F(CompactionTest, AFailureOrACrashAtAnyStepLeavesAWholeStore) {
+    buildLessonStore();
+    const std::string oldRecords = slurp("urok.txt");
+    const std::string oldIndex = slurp("urok.spr");
+    const auto contents = lessonContents();
+    ASSERT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    const std::string newRecords = slurp("urok.txt");
+    const std::string newIndex = slurp("urok.spr");
+    ASSERT_NE(oldRecords, newRecords);
+
+    for (const bool crash : {false, true}) {
+        int steps = 0;
+        for (int failAt = 1;; ++failAt) {
+            SCOPED_TRACE((crash ? "crash at step " : "failure at step ") + std::to_string(failAt));
+            for (const char* f : {"urok2.txt", "urok2.spr"}) std::filesystem::remove(f);
+            spit("urok.txt", oldRecords);
+            spit("urok.spr", oldIndex);
+            FaultyFileOps ops(failAt, crash);
+            const auto result = compactStore(StoreKind::Lessons, {}, ops);
+            if (!ops.triggered()) {
+                EXPECT_EQ(result, CompactResult::Done);
+                break;
+            }
+            ++steps;
+            // The next use of the store (this finishes an interrupted rename).
+            EXPECT_EQ(lessonContents(), contents);
+            const auto files = std::make_pair(slurp("urok.txt"), slurp("urok.spr"));
+            EXPECT_TRUE(files == std::make_pair(oldRecords, oldIndex) ||
+                        files == std::make_pair(newRecords, newIndex));
+            EXPECT_FALSE(exists("urok2.spr"));
+            // A later compaction completes from whatever was left.
+            EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+            EXPECT_EQ(slurp("urok.txt"), newRecords);
+            EXPECT_EQ(slurp("urok.spr"), newIndex);
+            EXPECT_FALSE(exists("urok2.txt"));
+        }
+        EXPECT_GE(steps, 12);
+    }
+}
+
+}  // namespace
+}  // namespace klio
