@@ -1,0 +1,63 @@
+# Shared helpers for end-to-end tests of kliodos in a real terminal (tmux).
+# Source it, then: e2e_start KLIODOS DIR; e2e_keys ...; e2e_wait_for TEXT; e2e_screen; e2e_stop.
+# Exit code 77 means "skipped" (CTest SKIP_RETURN_CODE).
+
+command -v tmux >/dev/null || { echo "tmux not installed"; exit 77; }
+
+E2E_SESSION="klio-e2e-$$-$RANDOM"
+E2E_SOCKET="klio-e2e-$$"
+export TERM=${TERM:-xterm-256color}
+[ "$TERM" = dumb ] && export TERM=xterm-256color
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# A private config folder: the developer password is the default unless a test changes it.
+export XDG_CONFIG_HOME=${XDG_CONFIG_HOME_E2E:-$(mktemp -d)}
+
+e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
+
+# e2e_start PROGRAM WORKDIR [ARGS...]: runs PROGRAM in WORKDIR in an 80x25 terminal.
+e2e_start() {
+    local program=$1 dir=$2
+    shift 2
+    e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
+        "cd '$dir' && '$program' $*; echo \"[exit \$?]\"; sleep 30"
+    e2e_tmux set-option -t "$E2E_SESSION" status off >/dev/null
+    e2e_tmux resize-window -t "$E2E_SESSION" -x 80 -y 25 2>/dev/null || true
+}
+
+e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
+# Types literal text (UTF-8 is fine).
+e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l "$1"; }
+e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
+
+# e2e_wait_for TEXT [SECONDS]: waits until TEXT is on the screen; fails with the screen shown.
+e2e_wait_for() {
+    local text=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 10; i++)); do
+        e2e_screen | grep -qF -- "$text" && return 0
+        sleep 0.1
+    done
+    echo "timed out waiting for: $text" >&2
+    e2e_screen >&2
+    return 1
+}
+
+# e2e_wait_gone TEXT [SECONDS]
+e2e_wait_gone() {
+    local text=$1 limit=${2:-10} i
+    for ((i = 0; i < limit * 10; i++)); do
+        e2e_screen | grep -qF -- "$text" || return 0
+        sleep 0.1
+    done
+    echo "still on screen: $text" >&2
+    e2e_screen >&2
+    return 1
+}
+
+e2e_stop() { e2e_tmux kill-server 2>/dev/null || true; }
+trap e2e_stop EXIT
+
+e2e_fail() {
+    echo "FAIL: $*" >&2
+    e2e_screen >&2
+    exit 1
+}
