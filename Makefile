@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run run-fresh test bench install clean
 
 all: build
 
@@ -16,6 +16,12 @@ build: configure
 
 run: build
 	bash scripts/run-demo $(BUILD)
+
+run-fresh: build
+	bash scripts/run-demo $(BUILD) fresh
+
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

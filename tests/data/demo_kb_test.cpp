@@ -1,0 +1,98 @@
+// The generated demo knowledge base reads back through the data layer as a usable base.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "common/codepage.h"
+#include "data/demo/demo_content.h"
+#include "kb/catalogue.h"
+#include "kb/lessonstore.h"
+#include "kb/teststore.h"
+#include "register/register.h"
+
+namespace klio {
+namespace {
+
+class RecordingNotices final : public Notices {
+public:
+    void report(const Notice& n) override { texts.push_back(n.tmText); }
+    std::vector<std::string> texts;
+};
+
+class DemoKb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(KLIO_DEMO_DIR);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        EXPECT_TRUE(notices.texts.empty()) << notices.texts.front();
+    }
+    RecordingNotices notices;
+    NoRefresh refresh;
+    ProgramState state;
+    TextCodec codec = TextCodec::identity();
+    std::filesystem::path old_;
+};
+
+TEST_F(DemoKb, FilesHaveTheirFixedSizesAndTheGuide) {
+    EXPECT_EQ(std::filesystem::file_size("predmets.txt"), Catalogue::kFileSize);
+    EXPECT_EQ(std::filesystem::file_size("jurnal.txt"), Register::kFileSize);
+    EXPECT_TRUE(std::filesystem::exists("help.txt"));
+}
+
+TEST_F(DemoKb, EveryLessonIsReadyAndFitsTheLessonWindow) {
+    Catalogue catalogue("predmets.txt", {notices, refresh, state, codec});
+    LessonStore lessons(notices, state, codec);
+    const TSpravDict index = lessons.loadIndex();
+    const auto& subjects = demo::demoSubjects();
+    ASSERT_GE(subjects.size(), 2u);
+    for (std::size_t s = 0; s < subjects.size(); ++s) {
+        EXPECT_EQ(catalogue.subjectName(code::make(s)), cp::utf8ToCp866(subjects[s].name));
+        for (std::size_t t = 0; t < subjects[s].topics.size(); ++t) {
+            for (std::size_t l = 0; l < subjects[s].topics[t].lessons.size(); ++l) {
+                const auto text = lessons.lessonText(index, code::make(s, t, l));
+                ASSERT_TRUE(text) << subjects[s].topics[t].lessons[l].name;
+                EXPECT_GT(text->count(), 5u);
+                for (const auto& line : text->lines()) EXPECT_LE(line.size(), 64u) << line;
+            }
+        }
+    }
+}
+
+TEST_F(DemoKb, TheFirstLessonCarriesAFullTestSet) {
+    TestStore tests(notices, state, codec);
+    const TSpravDict index = tests.loadIndex();
+    const CatalogueCode lesson = code::make(0, 0, 0);
+    EXPECT_EQ(tests.readyTests(index, lesson, false).size(), 4u);
+    EXPECT_EQ(tests.readyTests(index, lesson, true).size(), 3u);
+    int unready = 0;
+    for (int k = 0; k < 15; ++k) {
+        const auto test = tests.test(index, code::make(0, 0, 0, k));
+        if (!test) continue;
+        if (!test->ready) ++unready;
+        EXPECT_GT(test->time, 0);
+        ASSERT_EQ(test->answer.count(), 1u);
+        EXPECT_FALSE(test->answer.at(0).empty());
+    }
+    EXPECT_EQ(unready, 1);
+}
+
+TEST_F(DemoKb, TheRegisterHoldsGroupsStudentsAndMarks) {
+    Catalogue catalogue("predmets.txt", {notices, refresh, state, codec});
+    Register journal("jurnal.txt", {notices, refresh, state, codec});
+    const auto& groups = demo::demoGroups();
+    EXPECT_EQ(journal.groupName(student::make(0)), cp::utf8ToCp866(groups[0].name));
+    EXPECT_EQ(journal.studentName(student::make(0, 0)),
+              cp::utf8ToCp866(groups[0].students[0].name));
+    const auto& first = groups[0].students[0].marks[0];
+    EXPECT_EQ(journal.markOf(student::make(0, 0),
+                             code::make(first.subject, first.topic, first.lesson), catalogue),
+              first.mark - 2);
+}
+
+}  // namespace
+}  // namespace klio
