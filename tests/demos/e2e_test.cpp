@@ -1,0 +1,228 @@
+// dotgrow and dotplay in a real SDL window on a private Xvfb display, driven with xdotool.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demos/dots.h"
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace klio::dots {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::optional<std::string> findOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const auto end = std::min(dirs.find(':', start), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// The environment of this test without any display or headless settings, plus `extra`.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        if (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("KLIO_VGA_", 0) == 0 ||
+            entry.rfind("WAYLAND_DISPLAY=", 0) == 0 || entry.rfind("SDL_VIDEODRIVER=", 0) == 0) {
+            continue;
+        }
+        env.push_back(entry);
+    }
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// A child process started without a shell; killed (by its own pid) if still running at the end.
+class Child {
+  public:
+    // outputFd becomes the child's standard output, extraFd its descriptor 3.
+    Child(std::vector<std::string> argv, const std::vector<std::string>& env, int outputFd = -1,
+          int extraFd = -1) {
+        std::vector<char*> args, envp;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        std::vector<std::string> envCopy = env;
+        for (auto& e : envCopy) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (outputFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
+        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
+            pid_ = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    bool running() {
+        if (!started() || status_) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        return !status_;
+    }
+    // The wait status once the child has ended within `timeout`.
+    std::optional<int> waitFor(std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        return status_;
+    }
+    void terminate() {
+        if (running()) ::kill(pid_, SIGTERM);
+        waitFor(5s);
+    }
+
+  private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+// The standard output of a short-lived tool.
+std::string capture(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    std::string output;
+    {
+        Child child(argv, env, pipeFds[1]);
+        ::close(pipeFds[1]);
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
+        child.waitFor(5s);
+    }
+    ::close(pipeFds[0]);
+    return output;
+}
+
+class DemoWindow : public klio::testing::InTempDir {
+  protected:
+    void SetUp() override {
+        InTempDir::SetUp();
+        xvfb_ = findOnPath("Xvfb");
+        xdotool_ = findOnPath("xdotool");
+        if (!xvfb_ || !xdotool_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        startDisplay();
+        ASSERT_TRUE(server_) << "no free X display could be started";
+    }
+    void TearDown() override {
+        if (server_) server_->terminate();
+        server_.reset();
+        InTempDir::TearDown();
+    }
+
+    // Xvfb picks a free display number itself (-displayfd) and reports it once it accepts
+    // clients, so parallel runs never race for the same number.
+    void startDisplay() {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return;
+        auto server =
+            std::make_unique<Child>(std::vector<std::string>{*xvfb_, "-displayfd", "3", "-nolisten",
+                                                             "tcp", "-screen", "0", "1280x1024x24"},
+                                    childEnvironment({}), -1, pipeFds[1]);
+        ::close(pipeFds[1]);
+        std::string number;
+        char c;
+        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+        ::close(pipeFds[0]);
+        if (!number.empty() && server->running()) {
+            display_ = ":" + number;
+            server_ = std::move(server);
+        }
+    }
+
+    std::vector<std::string> env() const { return childEnvironment({"DISPLAY=" + display_}); }
+
+    std::string xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {*xdotool_};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return capture(argv, env());
+    }
+
+    // The id of the window titled `title`, once it is shown.
+    std::string waitForWindow(const std::string& title, Child& program) {
+        for (int i = 0; i < 400 && program.running(); ++i) {
+            const std::string found = xdotool({"search", "--name", "^" + title + "$"});
+            if (!found.empty()) return found.substr(0, found.find('\n'));
+            std::this_thread::sleep_for(50ms);
+        }
+        return {};
+    }
+
+    void runUntilEscape(const std::string& binary, const std::string& title) {
+        Child program({binary}, env());
+        ASSERT_TRUE(program.started());
+        const std::string window = waitForWindow(title, program);
+        ASSERT_FALSE(window.empty()) << title << " showed no window on " << display_
+                                     << (program.running() ? "" : "; it has ended")
+                                     << (server_->running() ? "" : "; the X server has ended");
+        EXPECT_NE(xdotool({"getwindowgeometry", window}).find("960x600"), std::string::npos)
+            << "the 320×200 screen is shown three times enlarged";
+        xdotool({"windowfocus", window});
+        xdotool({"key", "Escape"});
+        const auto status = program.waitFor(20s);
+        ASSERT_TRUE(status.has_value()) << title << " did not end on Escape";
+        ASSERT_TRUE(WIFEXITED(*status)) << title << " was killed by a signal";
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_TRUE(xdotool({"search", "--name", "^" + title + "$"}).empty())
+            << "the window was left open";
+    }
+
+    std::optional<std::string> xvfb_, xdotool_;
+    std::string display_;
+    std::unique_ptr<Child> server_;
+};
+
+TEST_F(DemoWindow, DotgrowRunsInAWindowAndEndsOnEscape) {
+    runUntilEscape(DOTGROW_BINARY, "dotgrow");
+    // An Escape that arrives before the first generation leaves the recording empty.
+    ASSERT_TRUE(fs::exists(kDotFile));
+    EXPECT_EQ(fs::file_size(kDotFile) % kRecordBytes, 0u);
+}
+
+TEST_F(DemoWindow, DotplayRunsInAWindowAndEndsOnEscape) {
+    std::ofstream(kDotFile, std::ios::binary)
+        << encodeRecords({{200, 100, 10}, {201, 100, 10}, {202, 101, 11}, {203, 102, 12}});
+    runUntilEscape(DOTPLAY_BINARY, "dotplay");
+}
+
+}  // namespace
+}  // namespace klio::dots

@@ -1,0 +1,105 @@
+#pragma once
+// The application: status line, desktop and the event loop with its 18.2 Hz timer tick.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tui/view.h"
+
+namespace klio::tui {
+
+class TStatusLine : public TView {
+  public:
+    struct Item {
+        std::string text;  // empty: a key without a label
+        std::uint16_t keyCode;
+        std::uint16_t command;
+    };
+    TStatusLine(const TRect& bounds, std::vector<Item> items);
+    // The default line: "~Alt-X~ Exit" and the keys F10, Alt-F3, F5, Ctrl-F5.
+    static std::vector<Item> defaultItems();
+    void draw(Canvas& canvas) override;
+    void handleEvent(TEvent& event) override;
+    const std::vector<Item>& items() const { return items_; }
+
+  private:
+    std::vector<Item> items_;
+};
+
+class TDesktop : public TGroup {
+  public:
+    explicit TDesktop(const TRect& bounds);
+    std::uint8_t pattern = kDesktopChar;
+
+  protected:
+    void drawBackground(Canvas& canvas) override;
+};
+
+// The program object: owns the backend and the screen, runs the event loop. One exists at a time.
+class TProgram : public TGroup {
+  public:
+    explicit TProgram(std::unique_ptr<Backend> backend);
+    ~TProgram() override;
+
+    static TProgram* application() { return application_; }
+
+    TDesktop* desktop() const { return desktop_; }
+    TStatusLine* statusLine() const { return statusLine_; }
+    Backend& backend() const { return *backend_; }
+    const ScreenBuffer& screen() const { return screen_; }
+
+    // Runs the application until Alt-X (cmQuit) or the end of input; returns the ending command.
+    std::uint16_t run();
+
+    // The next event: queued events first, then timer ticks that are due, then input. Returns
+    // evNothing after idle time.
+    void getEvent(TEvent& event);
+    void putEvent(const TEvent& event) { pending_.push_back(event); }
+    void handleEvent(TEvent& event) override;
+    virtual void idle() {}
+    // Draws the whole tree and lets the backend write what changed.
+    void redraw();
+
+    std::uint64_t ticks() const { return ticks_; }
+    bool inputClosed() const { return backend_->closed() && pending_.empty(); }
+
+    static constexpr std::uint64_t kDoubleClickMs = 440;
+
+    // Destroys a view at the start of the next loop turn (a window closing itself).
+    void destroyLater(std::unique_ptr<TView> view);
+
+  private:
+    void layout();
+    void checkResize();
+    bool tickDue(std::uint64_t now) const;
+    std::uint64_t nextTickTime() const;
+    void markDoubleClick(TEvent& event);
+
+    static TProgram* application_;
+    std::unique_ptr<Backend> backend_;
+    ScreenBuffer screen_;
+    std::deque<TEvent> pending_;
+    std::vector<std::unique_ptr<TView>> doomed_;
+    TDesktop* desktop_ = nullptr;
+    TStatusLine* statusLine_ = nullptr;
+    std::uint64_t startMs_ = 0;
+    std::uint64_t ticks_ = 0;
+    std::uint64_t lastPressMs_ = 0;
+    TPoint lastPressAt_{-1, -1};
+    bool lastWasDouble_ = false;
+};
+
+class TApplication : public TProgram {
+  public:
+    using TProgram::TProgram;
+};
+
+// The standard message box: a 40 by 9 box centred on the desktop with the title "Warning",
+// "Error", "Information" or "Confirm" and the buttons of the flags; returns cmOK, cmCancel, cmYes
+// or cmNo.
+std::uint16_t messageBox(std::string_view text, std::uint16_t options);
+
+}  // namespace klio::tui
