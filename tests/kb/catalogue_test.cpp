@@ -17,7 +17,7 @@ using testing::Refresh;
 
 constexpr const char* kFile = "predmets.txt";
 
-class CatalogueTest : public testing::TempDirTest {
+class CatalogueTest : public testing::KbTest {
   protected:
     Catalogue make(TextCodec codec = TextCodec::identity()) {
         return Catalogue(kFile, CatalogueContext{notices, refresh, state, codec});

@@ -61,7 +61,7 @@ class FaultyFileOps final : public kb::FileOps {
     int calls_ = 0;
 };
 
-class CompactionTest : public testing::TempDirTest {
+class CompactionTest : public testing::KbTest {
   protected:
     LessonStore lessons{notices, state, TextCodec::identity()};
     TestStore tests{notices, state, TextCodec::identity()};

@@ -13,52 +13,15 @@
 
 #include "common/notices.h"
 #include "common/state.h"
+#include "tests/support/recorders.h"
+#include "tests/support/tempdir.h"
 
 namespace klio::testing {
 
-class RecordingNotices final : public Notices {
-  public:
-    void report(const Notice& notice) override { seen.push_back(notice); }
-    std::vector<Notice> seen;
-};
-
-struct Refresh {
-    ListLevel level;
-    int slot;
-    std::string name;
-    bool added;
-    bool operator==(const Refresh&) const = default;
-};
-
-class RecordingRefresh final : public ListRefresh {
-  public:
-    void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) override {
-        seen.push_back({level, slot, name, added});
-    }
-    std::vector<Refresh> seen;
-};
-
-class TempDirTest : public ::testing::Test {
+class KbTest : public TempDirTest {
   protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/kbtest.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    static std::string slurp(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static void spit(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-    }
+    static std::string slurp(const std::string& name) { return readBytes(name); }
+    static void spit(const std::string& name, const std::string& bytes) { writeBytes(name, bytes); }
     static bool exists(const std::string& name) { return std::filesystem::exists(name); }
     // A name whose writes always fail (the disk is full).
     static void makeFull(const std::string& name) {
@@ -69,10 +32,6 @@ class TempDirTest : public ::testing::Test {
     RecordingNotices notices;
     RecordingRefresh refresh;
     ProgramState state;
-
-  private:
-    std::filesystem::path old_;
-    std::filesystem::path dir_;
 };
 
 inline std::string bytes(std::initializer_list<int> values) {

@@ -13,7 +13,7 @@ namespace {
 
 using testing::bytes;
 
-class StoreTest : public testing::TempDirTest {
+class StoreTest : public testing::KbTest {
   protected:
     LessonStore lessons{notices, state, TextCodec::identity()};
     TestStore tests{notices, state, TextCodec::identity()};

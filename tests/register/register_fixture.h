@@ -20,40 +20,10 @@
 #include "common/textcodec.h"
 #include "kb/catalogue.h"
 #include "register/register.h"
+#include "tests/support/recorders.h"
+#include "tests/support/tempdir.h"
 
 namespace klio::testing {
-
-class RecordingNotices final : public Notices {
-  public:
-    void report(const Notice& notice) override { seen.push_back(notice); }
-    std::vector<Notice> seen;
-};
-
-struct Refresh {
-    ListLevel level;
-    int slot;
-    std::string name;
-    bool added;
-    bool operator==(const Refresh&) const = default;
-};
-
-class RecordingRefresh final : public ListRefresh {
-  public:
-    void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) override {
-        seen.push_back({level, slot, name, added});
-    }
-    std::vector<Refresh> seen;
-};
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 inline void putAt(std::string& bytes, std::size_t offset, const std::string& field) {
     bytes.replace(offset, field.size(), field);
@@ -90,28 +60,6 @@ class CatalogueFile {
         return *this;
     }
     std::string bytes_;
-};
-
-// A fresh temporary directory as the current directory for each test.
-class TempDirTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "klio-register-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-  private:
-    std::filesystem::path previous_;
-    std::filesystem::path dir_;
 };
 
 // Register and catalogue over the temporary directory, in one edition's code page.

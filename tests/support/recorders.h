@@ -1,0 +1,33 @@
+#pragma once
+// Stand-ins for the editions' notices and list refresh that record what the data layer did.
+
+#include <string>
+#include <vector>
+
+#include "common/notices.h"
+
+namespace klio::testing {
+
+class RecordingNotices final : public Notices {
+  public:
+    void report(const Notice& notice) override { seen.push_back(notice); }
+    std::vector<Notice> seen;
+};
+
+struct Refresh {
+    ListLevel level;
+    int slot;
+    std::string name;
+    bool added;
+    bool operator==(const Refresh&) const = default;
+};
+
+class RecordingRefresh final : public ListRefresh {
+  public:
+    void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) override {
+        seen.push_back({level, slot, name, added});
+    }
+    std::vector<Refresh> seen;
+};
+
+}  // namespace klio::testing
