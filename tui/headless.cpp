@@ -9,8 +9,15 @@ namespace klio::tui {
 HeadlessBackend::HeadlessBackend(int width, int height)
     : width_(width), height_(height), screen_(width, height) {}
 
+// A step queued after the script ran out opens the input again, so that one backend can
+// serve several runs of the program in a test.
+void HeadlessBackend::push(Step step) {
+    script_.push_back(std::move(step));
+    closed_ = false;
+}
+
 HeadlessBackend& HeadlessBackend::key(std::uint16_t keyCode) {
-    script_.emplace_back(TEvent::key(keyCode));
+    push(TEvent::key(keyCode));
     return *this;
 }
 
@@ -30,12 +37,12 @@ TEvent mouseEvent(std::uint16_t what, TPoint where) {
 }  // namespace
 
 HeadlessBackend& HeadlessBackend::press(TPoint where) {
-    script_.emplace_back(mouseEvent(evMouseDown, where));
+    push(mouseEvent(evMouseDown, where));
     return *this;
 }
 
 HeadlessBackend& HeadlessBackend::release(TPoint where) {
-    script_.emplace_back(mouseEvent(evMouseUp, where));
+    push(mouseEvent(evMouseUp, where));
     return *this;
 }
 
@@ -48,17 +55,17 @@ HeadlessBackend& HeadlessBackend::doubleClick(TPoint where) {
 }
 
 HeadlessBackend& HeadlessBackend::advance(std::uint64_t ms) {
-    script_.emplace_back(Advance{ms});
+    push(Advance{ms});
     return *this;
 }
 
 HeadlessBackend& HeadlessBackend::then(std::function<void()> check) {
-    script_.emplace_back(std::move(check));
+    push(std::move(check));
     return *this;
 }
 
 HeadlessBackend& HeadlessBackend::resizeTo(int width, int height) {
-    script_.emplace_back(Resize{width, height});
+    push(Resize{width, height});
     return *this;
 }
 

@@ -59,6 +59,7 @@ class HeadlessBackend : public Backend {
         int width, height;
     };
     using Step = std::variant<TEvent, Advance, std::function<void()>, Resize>;
+    void push(Step step);
     std::deque<Step> script_;
     int width_, height_;
     std::uint64_t now_ = 0;

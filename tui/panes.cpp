@@ -150,10 +150,10 @@ std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
     return text;
 }
 
-THelpDialog::THelpDialog(const TRect& bounds, std::string title)
+THelpDialog::THelpDialog(const TRect& bounds, std::string title, const std::string& path)
     : TDialog(bounds, std::move(title)) {
     std::size_t fileSize = 0;
-    std::optional<std::string> text = readHelpFile("help.txt", &fileSize);
+    std::optional<std::string> text = readHelpFile(path, &fileSize);
     std::string shown =
         text ? *text : cp::utf8ToCp866("\n Файл справки help.txt не найден или не читается.");
     if (!text) fileSize = shown.size();

@@ -63,10 +63,11 @@ class TFramedMemo : public TMemo {
     TScrollBar* scrollBar_;
 };
 
-// Shows "help.txt" from the current directory in a movable window without buttons.
+// Shows a help file ("help.txt" in the current directory unless told otherwise) in a movable
+// window without buttons.
 class THelpDialog : public TDialog {
   public:
-    THelpDialog(const TRect& bounds, std::string title);
+    THelpDialog(const TRect& bounds, std::string title, const std::string& path = "help.txt");
     TTerminal* terminal() const { return terminal_; }
     // Reads a help file as text: CR LF becomes LF, a Ctrl-Z ends the text. Nothing when the file
     // cannot be read.

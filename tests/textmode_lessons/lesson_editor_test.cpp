@@ -1,0 +1,177 @@
+#include "textmode/lessons/lesson_editor.h"
+
+#include "fixture.h"
+
+namespace klio::textmode::test {
+namespace {
+
+using LessonEditorTest = LessonsTest;
+
+// The editor lies at (5,6) on the desktop, screen row 7; its close icon is at columns 7..9.
+constexpr TPoint kCloseIcon{8, 7};
+
+const std::string kEmptyIndex = bytes({0x00, 0x00});
+
+// UTF-8 lines as the 866 line array the store holds.
+TStringArray lesson(const std::vector<std::string>& lines) {
+    TStringArray array;
+    for (const std::string& line : lines) array.add(cp(line));
+    return array;
+}
+
+std::string record(const TStringArray& lines) {
+    std::string out;
+    lines.write(out, TextCodec::identity());
+    return out;
+}
+
+TEST_F(LessonEditorTest, EscYesOnANewLessonWritesOnlyAnEmptyIndex) {
+    bool asked = false;
+    h->key(kbEsc).then([&] { asked = onScreen("Вы хотите выйти без записи?"); });
+    h->key(kbAltY);
+    state.currentCode = kLesson02;
+    runLessonEditor(*session);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(exists("urok.txt"));
+    EXPECT_EQ(slurp("urok.spr"), kEmptyIndex);
+    EXPECT_FALSE(state.lessonsTouched);
+    EXPECT_EQ(h->pending(), 0u);
+}
+
+TEST_F(LessonEditorTest, EscYesOnAStoredLessonRewritesTheIndexOnly) {
+    storeLesson(kLesson00, {"один"});
+    const std::string records = slurp("urok.txt");
+    spit("urok.spr", slurp("urok.spr") + "junk");  // old tail: the rewrite drops it
+    h->key(kbEsc).key(kbAltY);
+    state.currentCode = kLesson00;
+    runLessonEditor(*session);
+    EXPECT_EQ(slurp("urok.txt"), records);
+    EXPECT_EQ(slurp("urok.spr"), bytes({0x01, 0x00, 0x0F, 0x00, 0x00, 0x00, 0, 0, 0, 0}));
+}
+
+TEST_F(LessonEditorTest, EscNoAppendsOneRecordAndTheCloseIconTwo) {
+    struct Case {
+        const char* name;
+        std::function<void(HeadlessBackend&)> leave;
+        int records;
+    };
+    const Case cases[] = {
+        {"Esc", [](HeadlessBackend& b) { b.key(kbEsc).key(kbAltN); }, 1},
+        {"close icon", [](HeadlessBackend& b) { b.click(kCloseIcon).key(kbAltN); }, 2},
+        {"Alt-F3", [](HeadlessBackend& b) { b.key(kbAltF3).key(kbAltN); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("urok.txt");
+        std::filesystem::remove("urok.spr");
+        storeLesson(kLesson01, {"старый"});
+        const std::string before = slurp("urok.txt");
+        state.lessonsTouched = false;
+
+        c.leave(*h);
+        state.currentCode = kLesson01;
+        runLessonEditor(*session);
+
+        // Even untouched, a stored lesson is saved again: loading it counts as a change.
+        const std::string one = record(lesson({"старый"}));
+        std::string expected = before;
+        for (int i = 0; i < c.records; ++i) expected += one;
+        EXPECT_EQ(slurp("urok.txt"), expected);
+        const TSpravDict idx = index("urok.spr");
+        ASSERT_EQ(idx.count(), 1u);
+        EXPECT_EQ(idx.entries()[0].value.value(), expected.size() - one.size());
+        EXPECT_TRUE(state.lessonsTouched);
+        EXPECT_EQ(h->pending(), 0u);
+    }
+}
+
+TEST_F(LessonEditorTest, ATextEndingInALineBreakIsStoredWithAnEmptyLastLineAndReadsBack) {
+    h->type("Привет").key(kbEnter).key(kbEsc).key(kbAltN);
+    state.currentCode = 0x123F;
+    runLessonEditor(*session);
+    // Lesson 0x123F, the lines "Привет" and "": the first record of the store.
+    EXPECT_EQ(slurp("urok.txt"),
+              bytes({0x00, 0x00, 0x02, 0x00, 0x06}) + cp("Привет") + bytes({0x00}));
+    EXPECT_EQ(slurp("urok.spr"),
+              bytes({0x01, 0x00, 0x3F, 0x12, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+
+    TLessonEditor again(TRect(5, 6, 74, 19), "t", *session);
+    EXPECT_EQ(again.memo()->getData(), cp("Привет") + "\r\n");
+    EXPECT_TRUE(again.memo()->modified());
+}
+
+TEST_F(LessonEditorTest, LongLinesAreCutTo79Characters) {
+    h->type(std::string(100, 'a')).key(kbEnter).type("b").key(kbEsc).key(kbAltN);
+    state.currentCode = kLesson00;
+    runLessonEditor(*session);
+    EXPECT_EQ(slurp("urok.txt"), record(lesson({std::string(79, 'a'), "b"})));
+}
+
+TEST_F(LessonEditorTest, AnUntouchedNewLessonIsNotSaved) {
+    h->key(kbEsc).key(kbAltN);
+    state.currentCode = kLesson00;
+    runLessonEditor(*session);
+    EXPECT_FALSE(exists("urok.txt"));
+    EXPECT_EQ(slurp("urok.spr"), kEmptyIndex);
+    EXPECT_FALSE(state.lessonsTouched);
+}
+
+TEST_F(LessonEditorTest, AFailedWriteKeepsTheEditorAndItsText) {
+    struct Case {
+        const char* file;
+        int records;  // records in "urok.txt" at the end: a failed index write left one behind
+    };
+    for (const Case c : {Case{"urok.txt", 1}, Case{"urok.spr", 2}}) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::remove("urok.txt");
+        std::filesystem::remove("urok.spr");
+        notices.seen.clear();
+        makeFull(c.file);
+
+        bool stillOpen = false;
+        h->type("мой урок").key(kbEsc).key(kbAltN).then([&] {
+            stillOpen = onScreen("мой урок") && !app->desktop()->children().empty();
+            mend(c.file);
+        });
+        h->key(kbEsc).key(kbAltN);
+        state.currentCode = kLesson00;
+        runLessonEditor(*session);
+
+        EXPECT_TRUE(stillOpen);
+        ASSERT_EQ(notices.seen.size(), 1u);
+        EXPECT_NE(notices.seen[0].tmText.find(c.file), std::string::npos);
+        const std::string one = record(lesson({"мой урок"}));
+        std::string expected;
+        for (int i = 0; i < c.records; ++i) expected += one;
+        EXPECT_EQ(slurp("urok.txt"), expected);
+        const TSpravDict idx = index("urok.spr");
+        ASSERT_EQ(idx.count(), 1u);
+        EXPECT_EQ(idx.entries()[0].value.value(), expected.size() - one.size());
+    }
+}
+
+TEST_F(LessonEditorTest, EscYesLeavesEvenWhenTheIndexCannotBeWritten) {
+    makeFull("urok.spr");
+    h->key(kbEsc).key(kbAltY);
+    state.currentCode = kLesson00;
+    runLessonEditor(*session);
+    EXPECT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(h->pending(), 0u);
+    EXPECT_TRUE(app->desktop()->children().empty());
+}
+
+TEST_F(LessonEditorTest, ALessonTooLongForTheMemoIsNotOpened) {
+    // 400 lines of 79 characters with their line breaks are more than the memo's 30000.
+    storeLesson(kLesson00, std::vector<std::string>(400, std::string(79, 'x')));
+    const std::string records = slurp("urok.txt");
+    const std::string idx = slurp("urok.spr");
+    h->type("y").key(kbEsc).key(kbAltN);
+    state.currentCode = kLesson00;
+    runLessonEditor(*session);
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{"Урок слишком велик для редактора."}));
+    EXPECT_EQ(slurp("urok.txt"), records);
+    EXPECT_EQ(slurp("urok.spr"), idx);
+}
+
+}  // namespace
+}  // namespace klio::textmode::test

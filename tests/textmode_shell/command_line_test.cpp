@@ -1,0 +1,43 @@
+#include "textmode/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace klio::textmode {
+namespace {
+
+using A = CommandLine::Action;
+
+TEST(CommandLineTest, ActionsAndTheirArguments) {
+    struct Case {
+        std::vector<std::string> args;
+        A action;
+        std::string directory;
+        bool system;
+    };
+    const Case cases[] = {
+        {{}, A::Run, "", false},
+        {{"base"}, A::Run, "base", false},
+        {{"--", "--odd-name"}, A::Run, "--odd-name", false},
+        {{"--help"}, A::Help, "", false},
+        {{"base", "-h"}, A::Help, "base", false},
+        {{"--version"}, A::Version, "", false},
+        {{"--set-password"}, A::SetPassword, "", false},
+        {{"--system", "--set-password"}, A::SetPassword, "", true},
+        {{"--bogus"}, A::Error, "", false},
+        {{"one", "two"}, A::Error, "one", false},
+        {{"--system"}, A::Error, "", false},
+        {{"--set-password", "base"}, A::Error, "base", false},
+        {{""}, A::Error, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        const CommandLine cmd = parseCommandLine(c.args);
+        EXPECT_EQ(cmd.action, c.action);
+        EXPECT_EQ(cmd.directory, c.directory);
+        EXPECT_EQ(cmd.systemSetting, c.system);
+        EXPECT_EQ(cmd.error.empty(), c.action != A::Error);
+    }
+}
+
+}  // namespace
+}  // namespace klio::textmode

@@ -1,0 +1,445 @@
+// The panel's commands: the selection cascade, Pick, Cancel, Add, Rename, Delete, the progress
+// report and the work modes.
+
+#include "panel_fixture.h"
+
+namespace klio::textmode::test {
+namespace {
+
+using namespace tui;
+
+class CommandsTest : public PanelTest {
+  protected:
+    // Subject 0 "Физика" > topic 0 "Оптика" > lesson 0 "Линзы" > test 0 "T1";
+    // group 0 "ИВТ-1" > student 0 "Иванов". Everything is chosen at the end.
+    void buildTree() {
+        unlock();
+        add(P::kSubject, "Физика");
+        add(P::kTopic, "Оптика");
+        add(P::kLesson, "Линзы");
+        add(P::kTest, "T1");
+        add(P::kGroup, "ИВТ-1");
+        add(P::kStudent, "Иванов");
+        notices.seen.clear();
+    }
+};
+
+// ---- show list -------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, AListWithoutItsParentFallsBackLevelByLevel) {
+    struct Case {
+        P::Level level;
+        std::vector<std::string> messages;
+        int endsAtField;
+        std::size_t rowCount;
+    };
+    const Case cases[] = {
+        {P::kTopic, {"Нельзя выбирать тему раньше предмета"}, kFieldSubject, 8},
+        {P::kTest,
+         {"Нельзя выбирать тест раньше урока", "Нельзя выбирать урок раньше темы",
+          "Нельзя выбирать тему раньше предмета"},
+         kFieldSubject,
+         8},
+        {P::kStudent, {"Нельзя выбирать студента раньше группы"}, kFieldGroup, 15},
+        {P::kSubject, {}, kFieldSubject, 8},
+        {P::kGroup, {}, kFieldGroup, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endsAtField);
+        notices.seen.clear();
+        panel().showList(c.level);
+        EXPECT_EQ(notices.texts(), c.messages);
+        for (const Notice& n : notices.seen) EXPECT_EQ(n.tmTitle, "Внимание!");
+        EXPECT_EQ(state.currentField, c.endsAtField);
+        EXPECT_EQ(rows().size(), c.rowCount);
+    }
+}
+
+TEST_F(CommandsTest, ListsShowOneRowPerSlotUnderTheChosenParent) {
+    buildTree();
+    add(P::kTopic, "Механика");
+    panel().showList(P::kTopic);
+    std::vector<std::string> expected(15, "");
+    expected[0] = "Оптика";
+    expected[1] = "Механика";
+    EXPECT_EQ(rows(), expected);
+    panel().showList(P::kSubject);
+    std::vector<std::string> subjects(8, "");
+    subjects[0] = "Физика";
+    EXPECT_EQ(rows(), subjects);
+}
+
+TEST_F(CommandsTest, ListingALevelClearsItAndTheDeeperLevels) {
+    buildTree();
+    panel().showList(P::kTopic);
+    panel().pick();  // topic 0
+    panel().showList(P::kLesson);
+    panel().pick();
+    EXPECT_EQ(state.currentCode, code::make(0, 0, 0));
+    panel().showList(P::kTopic);
+    EXPECT_EQ(state.currentCode, code::make(0));
+    EXPECT_EQ(lineText(P::kTopic), "");
+    EXPECT_EQ(lineText(P::kLesson), "");
+
+    panel().showList(P::kStudent);
+    panel().pick();
+    EXPECT_EQ(state.currentStudent, student::make(0, 0));
+    panel().showList(P::kGroup);  // pressing "Гр~y~ппа" again drops group and student
+    EXPECT_EQ(state.currentStudent, kNoStudent);
+    EXPECT_EQ(lineText(P::kGroup), "");
+    EXPECT_EQ(lineText(P::kStudent), "");
+}
+
+TEST_F(CommandsTest, AnUnreadableFileIsReportedOnceForAWholeList) {
+    std::filesystem::remove("jurnal.txt");
+    std::filesystem::create_directory("jurnal.txt");  // cannot be opened as a file
+    panel().showList(P::kGroup);
+    EXPECT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(rows(), std::vector<std::string>(15, ""));
+}
+
+// ---- pick ------------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, PickChoosesTheFocusedRowOfItsLevelOnly) {
+    buildTree();
+    add(P::kSubject, "Химия");  // slot 1
+    panel().showList(P::kSubject);
+    panel().list().focusItem(1);
+    panel().pick();
+    EXPECT_EQ(state.currentCode, code::make(1));
+    EXPECT_EQ(lineText(P::kSubject), "Химия");
+    EXPECT_EQ(state.currentStudent, student::make(0, 0));
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST_F(CommandsTest, PickingAFreeOrBlankRowChoosesNothing) {
+    buildTree();
+    panel().showList(P::kSubject);
+    panel().list().focusItem(3);
+    panel().pick();
+    panel().list().newList({" leading blank"});
+    panel().pick();
+    EXPECT_EQ(notices.texts(), std::vector<std::string>(2, "А выбирать-то нечего..."));
+    EXPECT_EQ(state.currentCode, kNoCode);
+}
+
+TEST_F(CommandsTest, PickDoesNothingWithoutAFieldOrOverTheReport) {
+    panel().list().newList({"row"});
+    panel().pick();  // currentField 0
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_EQ(lineText(P::kSubject), "");
+    state.currentField = kFieldSubject;
+    state.reportShown = true;
+    panel().pick();
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST_F(CommandsTest, EnterAndDoubleClickInTheListPick) {
+    buildTree();
+    panel().showList(P::kSubject);
+    panel().list().focus();
+    h->key(kbEnter);
+    app->run();
+    EXPECT_EQ(state.currentCode, code::make(0));
+
+    startApp();  // a fresh script: the first one has run out
+    panel().showList(P::kGroup);
+    panel().list().focus();
+    const TPoint firstRow = panel().list().makeGlobal({3, 0});
+    h->doubleClick(firstRow);
+    app->run();
+    EXPECT_EQ(state.currentStudent, student::make(0));
+    EXPECT_EQ(lineText(P::kGroup), "ИВТ-1");
+}
+
+// ---- cancel ----------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, CancelDropsTheChoiceOfTheCurrentLevel) {
+    struct Case {
+        P::Level level;
+        CatalogueCode code;
+        StudentCode student;
+        const char* ownLine;
+    };
+    const Case cases[] = {
+        {P::kSubject, kNoCode, 0x00, " "},        {P::kTopic, code::make(0), 0x00, ""},
+        {P::kLesson, code::make(0, 0), 0x00, ""}, {P::kTest, code::make(0, 0, 0), 0x00, ""},
+        {P::kGroup, 0x000F, kNoStudent, ""},      {P::kStudent, 0x000F, student::make(0), ""},
+    };
+    buildTree();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        state.currentCode = 0x0000;
+        state.currentStudent = 0x00;
+        for (int l = 0; l < P::kLevelCount; ++l)
+            panel().line(static_cast<P::Level>(l)).setData("kept");
+        state.currentField = c.level == P::kSubject  ? kFieldSubject
+                             : c.level == P::kTopic  ? kFieldTopic
+                             : c.level == P::kLesson ? kFieldLesson
+                             : c.level == P::kTest   ? kFieldTest
+                             : c.level == P::kGroup  ? kFieldGroup
+                                                     : kFieldStudent;
+        const auto before = panel().list().list();
+        TEvent e = TEvent::command(cmPanelCancel);
+        panel().handleEvent(e);
+        if (c.level <= P::kTest) {
+            EXPECT_EQ(state.currentCode, c.code);
+            EXPECT_EQ(state.currentStudent, 0x00);
+        } else {
+            EXPECT_EQ(state.currentCode, 0x0000);
+            EXPECT_EQ(state.currentStudent, c.student);
+        }
+        for (int l = 0; l < P::kLevelCount; ++l)
+            EXPECT_EQ(lineText(static_cast<P::Level>(l)), l == c.level ? c.ownLine : "kept");
+        EXPECT_EQ(panel().list().list(), before);
+    }
+    state.currentField = 0;
+    state.currentCode = 0x0000;
+    panel().cancelChoice();
+    EXPECT_EQ(state.currentCode, 0x0000);
+}
+
+// ---- add -------------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, AddStoresTheNameAndChoosesTheNewSlot) {
+    buildTree();
+    EXPECT_EQ(state.currentCode, code::make(0, 0, 0, 0));
+    EXPECT_EQ(state.currentStudent, student::make(0, 0));
+    EXPECT_EQ(utf8(catalogue->subjectName(code::make(0))), "Физика");
+    EXPECT_EQ(utf8(catalogue->topicName(code::make(0, 0))), "Оптика");
+    EXPECT_EQ(utf8(catalogue->lessonName(code::make(0, 0, 0))), "Линзы");
+    EXPECT_EQ(catalogue->testName(code::make(0, 0, 0, 0)), "T1");
+    EXPECT_EQ(utf8(journal->groupName(student::make(0))), "ИВТ-1");
+    EXPECT_EQ(utf8(journal->studentName(student::make(0, 0))), "Иванов");
+    std::vector<std::string> students(15, "");
+    students[0] = "Иванов";
+    EXPECT_EQ(rows(), students);  // the data layer had the list rebuilt
+}
+
+TEST_F(CommandsTest, AddRefusalsComeFromTheDataLayer) {
+    buildTree();
+    add(P::kGroup, "ИВТ-1");
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].tmText, "Больше фантазии! Группа с таким именем уже есть");
+    panel().showList(P::kGroup);
+    panel().pick();
+    add(P::kStudent, "");
+    EXPECT_EQ(notices.seen.size(), 2u);
+    state.currentField = 0;
+    panel().addItem();
+    EXPECT_EQ(notices.seen.size(), 2u);
+}
+
+// ---- rename ----------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, RenameWritesTheFocusedSlotAndKeepsItChosen) {
+    buildTree();
+    panel().showList(P::kTopic);
+    panel().line(P::kTopic).setData(cp("Волны"));
+    panel().renameItem();
+    EXPECT_EQ(utf8(catalogue->topicName(code::make(0, 0))), "Волны");
+    EXPECT_EQ(state.currentCode, code::make(0, 0));
+    EXPECT_EQ(lineText(P::kTopic), "");
+    EXPECT_EQ(rows()[0], "Волны");
+
+    panel().showList(P::kStudent);  // an empty row gets the name too
+    panel().list().focusItem(4);
+    panel().line(P::kStudent).setData(cp("Петров"));
+    panel().renameItem();
+    EXPECT_EQ(utf8(journal->studentName(student::make(0, 4))), "Петров");
+    EXPECT_EQ(state.currentStudent, student::make(0, 4));
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST_F(CommandsTest, RenameRefusesTooLongAndTakenNames) {
+    struct Case {
+        P::Level level;
+        std::size_t longest;
+        const char* tooLongTitle;
+        const char* tooLong;
+        const char* takenName;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {P::kSubject, 65, "Oшибка редактирования", "Слишком длинное имя предмета", "Физика",
+         "Больше фантазии! Предмет с таким именем уже есть"},
+        {P::kTopic, 65, "Внимание!", "Слишком длинное имя темы", "Оптика",
+         "Больше фантазии! Тема с таким именем уже есть"},
+        {P::kLesson, 65, "Внимание!", "Слишком длинное имя урока", "Линзы",
+         "Больше фантазии! Урок с таким именем уже есть"},
+        {P::kTest, 2, "Внимание!", "Слишком длинное имя теста", "T1",
+         "Больше фантазии! Тест с таким именем уже есть"},
+        {P::kGroup, 15, "Внимание!", "Слишком длинное имя группы", "ИВТ-1",
+         "Больше фантазии! Группа с таким именем уже есть"},
+        {P::kStudent, 30, "Внимание!", "Слишком длинное имя студента", "Иванов",
+         "Больше фантазии! Студент с таким именем уже есть"},
+    };
+    buildTree();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tooLong);
+        // Choose the parents again: each list clears its own level and the deeper ones.
+        panel().showList(c.level);
+        panel().pick();
+        const CatalogueCode code = state.currentCode;
+        const StudentCode who = state.currentStudent;
+
+        notices.seen.clear();
+        panel().line(c.level).setData(std::string(c.longest + 1, 'x'));
+        panel().renameItem();
+        panel().line(c.level).setData(cp(c.takenName));
+        panel().renameItem();  // the focused slot's own name is taken too
+        ASSERT_EQ(notices.seen.size(), 2u);
+        EXPECT_EQ(notices.seen[0].tmTitle, c.tooLongTitle);
+        EXPECT_EQ(notices.seen[0].tmText, c.tooLong);
+        EXPECT_EQ(notices.seen[1].tmTitle, "Внимание!");
+        EXPECT_EQ(notices.seen[1].tmText, c.taken);
+        EXPECT_EQ(state.currentCode, code);  // nothing changed
+        EXPECT_EQ(state.currentStudent, who);
+        EXPECT_EQ(utf8(panel().list().getText(0)), c.takenName);
+    }
+}
+
+TEST_F(CommandsTest, RenameWithAnEmptyLineUsesTwoKindsOfBox) {
+    buildTree();
+    panel().showList(P::kSubject);
+    panel().renameItem();
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen[0].tmTitle, "Oшибка редактирования");
+    EXPECT_EQ(notices.seen[0].tmText, "Не задано новое название");
+
+    panel().showList(P::kSubject);
+    panel().pick();
+    panel().showList(P::kTopic);
+    panel().pick();
+    panel().showList(P::kLesson);
+    std::string screen;
+    h->then([&] { screen = screenText(); }).key(kbEnter);
+    panel().renameItem();  // the framework's standard warning box
+    EXPECT_NE(screen.find("Warning"), std::string::npos);
+    EXPECT_NE(screen.find("Не задано новое название"), std::string::npos);
+    EXPECT_EQ(notices.seen.size(), 1u);
+}
+
+TEST_F(CommandsTest, CancelledSubjectLineRenamesToABlank) {
+    buildTree();
+    panel().showList(P::kSubject);
+    panel().cancelChoice();
+    panel().renameItem();
+    EXPECT_EQ(catalogue->subjectName(code::make(0)), " ");
+    panel().pick();
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"А выбирать-то нечего..."});
+}
+
+// ---- delete ----------------------------------------------------------------------------------
+
+TEST_F(CommandsTest, DeleteAsksFirstAndCancelKeepsEverything) {
+    buildTree();
+    panel().showList(P::kStudent);
+    std::string screen;
+    h->then([&] { screen = screenText(); }).key(getAltCode('C'));
+    panel().deleteItem();
+    EXPECT_NE(screen.find("Подтвердите удаление - ОК"), std::string::npos);
+    EXPECT_EQ(utf8(journal->studentName(student::make(0, 0))), "Иванов");
+}
+
+TEST_F(CommandsTest, DeleteRemovesTheFocusedSlotAndUnchoosesIt) {
+    buildTree();
+    panel().showList(P::kTest);
+    panel().pick();
+    h->key(getAltCode('K'));
+    panel().deleteItem();
+    EXPECT_EQ(catalogue->testName(code::make(0, 0, 0, 0)), "");
+    EXPECT_EQ(code::test(state.currentCode), code::kNone);
+    EXPECT_EQ(code::lesson(state.currentCode), 0);
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST_F(CommandsTest, DeleteOfAnItemWithChildrenIsRefused) {
+    buildTree();
+    panel().showList(P::kGroup);
+    panel().pick();
+    h->key(getAltCode('K'));
+    panel().deleteItem();
+    EXPECT_EQ(utf8(journal->groupName(student::make(0))), "ИВТ-1");
+    EXPECT_EQ(notices.texts(),
+              std::vector<std::string>{"Сначала удалите из группы всех студентов"});
+}
+
+TEST_F(CommandsTest, DeleteWithoutAFieldStillAsks) {
+    unlock();
+    bool asked = false;
+    h->then([&] {
+         asked = screenText().find("Подтвердите") != std::string::npos;
+     }).key(getAltCode('K'));
+    panel().deleteItem();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+// ---- progress report -------------------------------------------------------------------------
+
+TEST_F(CommandsTest, ReportNeedsAStudentAndKeepsTheListOtherwise) {
+    buildTree();
+    state.currentStudent = student::make(0);
+    const auto before = panel().list().list();
+    panel().showReport();
+    EXPECT_TRUE(state.reportShown);
+    EXPECT_EQ(panel().list().list(), before);
+    EXPECT_EQ(notices.texts(),
+              std::vector<std::string>{"Сначала выберите имя студента и предметную область"});
+}
+
+TEST_F(CommandsTest, ReportFillsTheListAndPickIsOff) {
+    buildTree();
+    state.currentCode = kNoCode;
+    TEvent e = TEvent::command(cmShowRegister);
+    panel().handleEvent(e);
+    // Form D: the header, then the subject and its topic that have a lesson with tests.
+    ASSERT_EQ(rows().size(), 6u);
+    EXPECT_EQ(rows()[0], "Группа  : ИВТ-1        Студент : Иванов");
+    EXPECT_EQ(rows()[3].rfind("Предмет : Физика", 0), 0u);
+    panel().pick();
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_TRUE(notices.seen.empty());
+    panel().showList(P::kSubject);
+    EXPECT_FALSE(state.reportShown);
+}
+
+// ---- run the chosen mode ---------------------------------------------------------------------
+
+TEST_F(CommandsTest, OkRunsTheWindowOfTheChosenMode) {
+    struct Case {
+        int mode;
+        bool unlocked;
+        CatalogueCode code;
+        std::vector<std::string> calls;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {0, false, code::make(0, 0, 0, 0), {}, {}},
+        {0, true, code::make(0, 0, 0, 0), {"testEditor"}, {}},
+        {0, true, code::make(0, 0, 0), {"lessonEditor"}, {}},
+        {0, true, code::make(0, 0), {}, {"Выберите тест или урок для разработки"}},
+        {1, false, code::make(0, 0, 0), {"study"}, {}},
+        {2, false, code::make(0, 0, 0), {"selfTest"}, {}},
+        {3, true, code::make(0, 0, 0), {"rating"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        calls.clear();
+        notices.seen.clear();
+        if (c.unlocked && !state.devUnlocked) unlock();
+        if (!c.unlocked) panel().lock();
+        state.currentCode = c.code;
+        panel().modeButtons().setData(static_cast<std::uint16_t>(c.mode));
+        TEvent e = TEvent::command(cmPanelOK);
+        panel().handleEvent(e);
+        EXPECT_EQ(state.workMode, c.mode);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(notices.texts(), c.messages);
+    }
+}
+
+}  // namespace
+}  // namespace klio::textmode::test

@@ -1,0 +1,156 @@
+#pragma once
+// A control panel over the headless screen in a fresh temporary knowledge base. What the panel
+// and the data layer report is recorded instead of shown; the work modes record their calls.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/codepage.h"
+#include "textmode/shell/commands.h"
+#include "textmode/shell/panel_app.h"
+#include "tui/headless.h"
+
+namespace klio::textmode::test {
+
+inline std::string cp(std::string_view utf8) {
+    return cp::utf8ToCp866(utf8);
+}
+inline std::string utf8(std::string_view bytes) {
+    return cp::cp866ToUtf8(bytes);
+}
+
+class RecordingNotices final : public CollapsingNotices {
+  public:
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const Notice& n : seen) out.push_back(n.tmText);
+        return out;
+    }
+    std::vector<Notice> seen;
+
+  protected:
+    void show(const Notice& notice) override { seen.push_back(notice); }
+};
+
+class PanelTest : public ::testing::Test {
+  protected:
+    using P = TControlPanel;
+
+    static void SetUpTestSuite() {
+        // An empty settings folder: the built-in default password is in force.
+        char pattern[] = "/tmp/klio-shell-cfg.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        configDir() = pattern;
+        ::setenv("XDG_CONFIG_HOME", pattern, 1);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(configDir()); }
+    static std::string& configDir() {
+        static std::string dir;
+        return dir;
+    }
+
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        char pattern[] = "/tmp/klio-shell.XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        journal = std::make_unique<Register>(
+            "jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
+        catalogue = std::make_unique<Catalogue>(
+            "predmets.txt", CatalogueContext{notices, refresh, state, TextCodec::identity()});
+        session = std::make_unique<Session>(Session{state, *catalogue, *journal, notices});
+        startApp();
+    }
+
+    void TearDown() override {
+        app.reset();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    void startApp(std::vector<std::filesystem::path> helpFiles = {"help.txt"}) {
+        app.reset();
+        auto backend = std::make_unique<tui::HeadlessBackend>();
+        h = backend.get();
+        ModeRunners modes{
+            [this](Session&) { calls.push_back("study"); },
+            [this](Session&) { calls.push_back("lessonEditor"); },
+            [this](Session&) { calls.push_back("testEditor"); },
+            [this](Session&, bool rating) { calls.push_back(rating ? "rating" : "selfTest"); }};
+        app = std::make_unique<TPanelApp>(
+            std::move(backend),
+            PanelSetup{*session, notices, PasswordSetting::load(), modes, std::move(helpFiles)},
+            refresh);
+    }
+
+    P& panel() { return app->panel(); }
+
+    // Sends keys straight to a view, as the focused view would get them.
+    static void typeInto(tui::TView& view, std::string_view utf8Text) {
+        for (unsigned char c : cp(utf8Text)) {
+            tui::TEvent e = tui::TEvent::key(tui::keyForChar(c));
+            e.keyDown.keyCode = static_cast<std::uint16_t>((e.keyDown.keyCode & 0xFF00) | c);
+            view.handleEvent(e);
+        }
+    }
+    static void keyInto(tui::TView& view, std::uint16_t keyCode) {
+        tui::TEvent e = tui::TEvent::key(keyCode);
+        view.handleEvent(e);
+    }
+
+    void unlock() {
+        typeInto(panel().passwordLine(), "529471");
+        keyInto(panel().passwordLine(), tui::kbEnter);
+        ASSERT_TRUE(state.devUnlocked);
+    }
+
+    // Puts `name` into the level's line and adds it, as the teacher does.
+    void add(P::Level level, std::string_view name) {
+        panel().showList(level);
+        panel().line(level).setData(cp(name));
+        panel().addItem();
+    }
+
+    std::string lineText(P::Level level) { return utf8(panel().line(level).getData()); }
+    std::vector<std::string> rows() {
+        std::vector<std::string> out;
+        for (const auto& r : panel().list().list()) out.push_back(utf8(r));
+        return out;
+    }
+    std::string screenText() {
+        app->redraw();
+        std::string all;
+        for (const auto& l : h->lines()) all += l + "\n";
+        return all;
+    }
+
+    static std::string slurp(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    ProgramState state;
+    RecordingNotices notices;
+    PanelRefresh refresh;
+    std::unique_ptr<Register> journal;
+    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<Session> session;
+    std::vector<std::string> calls;
+    tui::HeadlessBackend* h = nullptr;
+    std::unique_ptr<TPanelApp> app;
+
+  private:
+    std::filesystem::path old_;
+    std::filesystem::path dir_;
+};
+
+}  // namespace klio::textmode::test

@@ -1,0 +1,293 @@
+// The panel's layout, its locked and unlocked groups, the password line, Esc and Alt-X, help
+// and the end of the run.
+
+#include <algorithm>
+
+#include "kb/lessonstore.h"
+#include "kb/stringarray.h"
+#include "panel_fixture.h"
+
+namespace klio::textmode::test {
+namespace {
+
+using namespace tui;
+
+struct Expected {
+    TRect bounds;
+    const char* text;  // button title or label text; "" for other controls
+    std::uint16_t command;
+    bool shownAtStart;
+};
+
+// In insertion order, which is also the Tab order.
+const Expected kControls[] = {
+    {TRect(1, 1, 12, 3), "Пароль", cmPassword, true},
+    {TRect(2, 2, 11, 3), "", 0, true},
+    {TRect(21, 2, 76, 3), "", 0, true},
+    {TRect(20, 1, 33, 2), "Pежи~M~ работы", 0, true},
+    {TRect(62, 16, 68, 20), "O~K~", cmPanelOK, true},
+    {TRect(67, 20, 79, 22), "Cance~l~", cmPanelCancel, true},
+    {TRect(2, 16, 13, 18), "Ур~o~к", cmPickLesson, true},
+    {TRect(2, 18, 13, 20), "Tест", cmPickTest, false},
+    {TRect(2, 12, 13, 14), "Пр~e~дмет", cmPickSubject, true},
+    {TRect(2, 14, 13, 16), "~T~eма", cmPickTopic, true},
+    {TRect(13, 12, 62, 13), "", 0, true},
+    {TRect(13, 14, 62, 15), "", 0, true},
+    {TRect(13, 16, 62, 17), "", 0, true},
+    {TRect(13, 18, 62, 19), "", 0, false},
+    {TRect(13, 20, 28, 21), "", 0, true},
+    {TRect(2, 20, 13, 22), "Гр~y~ппа", cmPickGroup, true},
+    {TRect(40, 20, 55, 21), "", 0, true},
+    {TRect(29, 20, 41, 22), "~C~тудент", cmPickStudent, true},
+    {TRect(55, 20, 67, 22), "Жу~p~нал", cmShowRegister, true},
+    {TRect(67, 12, 79, 14), "Дoбавить", cmAddItem, false},
+    {TRect(67, 14, 79, 16), "Уд~a~лить", cmDeleteItem, false},
+    {TRect(67, 16, 79, 18), "Редаkтoр", cmRenameItem, false},
+    {TRect(77, 4, 78, 11), "", 0, true},
+    {TRect(2, 4, 77, 11), "", 0, true},
+    {TRect(68, 18, 79, 20), "~H~elp", cmPanelHelp, true},
+    {TRect(62, 12, 67, 16), "~R~", cmLock, true},
+};
+
+TEST_F(PanelTest, TwentySixControlsAtTheirBoundsWithTheirTextsAndCommands) {
+    const auto& children = panel().children();
+    ASSERT_EQ(children.size(), std::size(kControls));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE("control #" + std::to_string(i + 1));
+        const Expected& want = kControls[i];
+        EXPECT_EQ(children[i]->getBounds(), want.bounds);
+        EXPECT_EQ(children[i]->visible(), want.shownAtStart);
+        if (auto* button = dynamic_cast<TButton*>(children[i])) {
+            EXPECT_EQ(button->title(), cp(want.text));
+            EXPECT_EQ(button->command(), want.command);
+            EXPECT_FALSE(button->isDefault());
+        } else if (auto* label = dynamic_cast<TLabel*>(children[i])) {
+            EXPECT_EQ(label->text(), cp(want.text));
+            EXPECT_EQ(label->link(), &panel().modeButtons());
+        } else {
+            EXPECT_STREQ(want.text, "");
+        }
+    }
+    EXPECT_EQ(children[1], &panel().passwordLine());
+    EXPECT_EQ(children[23], &panel().list());
+    EXPECT_EQ(panel().list().vScrollBar(), children[22]);
+}
+
+TEST_F(PanelTest, StartsLockedWithNothingChosenUnderItsTitle) {
+    EXPECT_EQ(panel().getBounds(), TRect(0, 0, 80, 23));
+    EXPECT_EQ(panel().flags, 0);
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_EQ(state.currentStudent, kNoStudent);
+    EXPECT_EQ(state.currentField, 0);
+    EXPECT_FALSE(state.devUnlocked);
+    EXPECT_EQ(panel().modeButtons().getData(), 0);
+    EXPECT_EQ(rows(), std::vector<std::string>{""});
+    const std::string screen = screenText();
+    EXPECT_NE(screen.find("Пульт управления разработкой"), std::string::npos);
+    EXPECT_NE(screen.find("Изучение"), std::string::npos);
+    EXPECT_EQ(screen.find("Дoбавить"), std::string::npos);
+}
+
+TEST_F(PanelTest, TabNeverReachesTheHiddenControls) {
+    std::vector<TView*> reached;
+    for (int i = 0; i < 40; ++i) {
+        panel().selectNext(true);
+        reached.push_back(panel().current());
+    }
+    for (std::size_t i : {7u, 13u, 19u, 20u, 21u})
+        EXPECT_EQ(std::count(reached.begin(), reached.end(), panel().children()[i]), 0) << i;
+}
+
+// ---- password line ---------------------------------------------------------------------------
+
+TEST_F(PanelTest, PasswordLineShowsStarsAndKeepsTheTextHidden) {
+    TPasswordLine& line = panel().passwordLine();
+    typeInto(line, "abc");
+    EXPECT_EQ(line.getData(), "abc");
+    EXPECT_EQ(line.TInputLine::getData(), "***");
+    EXPECT_NE(screenText().find("***"), std::string::npos);
+    EXPECT_EQ(screenText().find("abc"), std::string::npos);
+
+    keyInto(line, kbBack);
+    EXPECT_EQ(line.getData(), "ab");
+    EXPECT_EQ(line.TInputLine::getData(), "**");
+    keyInto(line, kbLeft);  // works as Backspace
+    EXPECT_EQ(line.getData(), "a");
+    EXPECT_EQ(line.TInputLine::getData(), "*");
+    for (std::uint16_t ignored : {kbHome, kbEnd, kbIns, kbDel, kbRight}) keyInto(line, ignored);
+    typeInto(line, "Я");
+    EXPECT_EQ(line.getData(), "a" + cp("Я"));
+    EXPECT_EQ(line.TInputLine::getData(), "**");
+    keyInto(line, kbBack);
+    keyInto(line, kbBack);
+    keyInto(line, kbBack);  // nothing left to remove
+    EXPECT_EQ(line.getData(), "");
+    EXPECT_EQ(line.TInputLine::getData(), "");
+}
+
+TEST_F(PanelTest, PasswordLineKeepsTheFirst120Characters) {
+    TPasswordLine& line = panel().passwordLine();
+    typeInto(line, std::string(119, 'x') + "yz");
+    EXPECT_EQ(line.getData(), std::string(119, 'x') + "y");
+    EXPECT_EQ(line.TInputLine::getData(), std::string(120, '*'));
+}
+
+TEST_F(PanelTest, OnlySixCharactersAreCheckedAndAWrongOneEmptiesTheLine) {
+    struct Case {
+        const char* typed;
+        bool unlocks;
+        const char* starsLeft;
+    };
+    const Case cases[] = {
+        {"52947", false, "*****"},      // too short: nothing happens
+        {"5294710", false, "*******"},  // too long: nothing happens
+        {"529472", false, ""},          // wrong: the line is emptied
+        {"529471", true, ""},           // right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        startApp();
+        state = ProgramState{};
+        panel().passwordLine().setData("");
+        typeInto(panel().passwordLine(), c.typed);
+        keyInto(panel().passwordLine(), kbEnter);
+        EXPECT_EQ(state.devUnlocked, c.unlocks);
+        EXPECT_EQ(panel().passwordLine().TInputLine::getData(), c.starsLeft);
+        EXPECT_TRUE(notices.seen.empty());
+    }
+}
+
+TEST_F(PanelTest, ThePasswordButtonSubmitsToo) {
+    typeInto(panel().passwordLine(), "529471");
+    TEvent e = TEvent::command(cmPassword);
+    panel().handleEvent(e);
+    EXPECT_EQ(e.what, evNothing);
+    EXPECT_TRUE(state.devUnlocked);
+}
+
+TEST_F(PanelTest, UnlockShowsTheHiddenGroupAndClearsEverything) {
+    panel().showList(P::kSubject);
+    panel().line(P::kSubject).setData("x");
+    state.currentCode = 0x0FFF;
+    state.currentStudent = 0x01;
+    state.workMode = 2;
+    unlock();
+    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+        const bool inUnlockedGroup = i == 7 || i == 13 || i == 19 || i == 20 || i == 21;
+        const bool inLockedGroup = i == 0 || i == 1;
+        if (inUnlockedGroup || inLockedGroup) {
+            EXPECT_EQ(panel().children()[i]->visible(), inUnlockedGroup) << i;
+        }
+    }
+    EXPECT_EQ(rows(), std::vector<std::string>{""});
+    EXPECT_EQ(lineText(P::kSubject), "");
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_EQ(state.currentStudent, kNoStudent);
+    EXPECT_EQ(state.workMode, 2);
+    EXPECT_EQ(state.currentField, kFieldSubject);
+    EXPECT_FALSE(state.reportShown);
+}
+
+TEST_F(PanelTest, LockHidesTheGroupAgainAndResetsTheChoice) {
+    unlock();
+    add(P::kSubject, "Физика");
+    panel().modeButtons().setData(0);
+    panel().lock();
+    EXPECT_FALSE(state.devUnlocked);
+    EXPECT_FALSE(panel().children()[19]->visible());
+    EXPECT_TRUE(panel().passwordLine().visible());
+    EXPECT_EQ(rows(), std::vector<std::string>{""});
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_EQ(state.currentStudent, kNoStudent);
+    EXPECT_EQ(panel().modeButtons().getData(), 0);  // the mode buttons keep their value
+    // Editing commands do nothing while locked, even when called directly.
+    panel().showList(P::kSubject);
+    panel().line(P::kSubject).setData(cp("Химия"));
+    panel().addItem();
+    panel().renameItem();
+    panel().deleteItem();  // would otherwise ask for confirmation
+    EXPECT_EQ(utf8(catalogue->subjectName(code::make(1))), "");
+    EXPECT_EQ(utf8(catalogue->subjectName(code::make(0))), "Физика");
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+// ---- the application -------------------------------------------------------------------------
+
+TEST_F(PanelTest, EscDoesNothingAndAltXEndsTheRun) {
+    bool stillThere = false;
+    h->key(kbEsc).key(kbEsc).then(
+        [&] { stillThere = h->line(1).find("Пульт управления разработкой") != std::string::npos; });
+    h->key(kbAltX);
+    h->key(kbF5);  // never reached: the run has ended
+    EXPECT_EQ(app->run(), cmQuit);
+    EXPECT_TRUE(stillThere);
+    EXPECT_EQ(h->pending(), 1u);
+    EXPECT_EQ(panel().owner(), app->desktop());
+}
+
+TEST_F(PanelTest, HotKeysReachTheirCommands) {
+    h->key(getAltCode('T'));  // "~T~eма" with no subject chosen falls back to the subjects
+    EXPECT_EQ(app->run(), cmInputClosed);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Нельзя выбирать тему раньше предмета"});
+    EXPECT_EQ(state.currentField, kFieldSubject);
+    EXPECT_EQ(rows().size(), 8u);
+}
+
+TEST_F(PanelTest, HelpFallsBackToTheInstalledGuide) {
+    const std::string guide = "/tmp/klio-shell-guide-" + std::to_string(::getpid()) + ".txt";
+    std::ofstream(guide, std::ios::binary) << cp("Руководство\r\nвторая строка\r\n");
+    startApp({"help.txt", "/nonexistent/help.txt", guide});
+    std::string shown;
+    h->then([&] { shown = screenText(); }).key(kbEsc);
+    panel().showHelp();
+    std::filesystem::remove(guide);
+    EXPECT_NE(shown.find("Помощь"), std::string::npos);
+    EXPECT_NE(shown.find("Руководство"), std::string::npos);
+    EXPECT_NE(shown.find("вторая строка"), std::string::npos);
+}
+
+TEST_F(PanelTest, HelpPrefersTheKnowledgeBasesOwnGuide) {
+    std::ofstream("help.txt", std::ios::binary) << cp("Свой справочник\r\n");
+    std::string shown;
+    h->then([&] { shown = screenText(); }).key(kbEsc);
+    TEvent e = TEvent::command(cmPanelHelp);
+    panel().handleEvent(e);
+    EXPECT_NE(shown.find("Свой справочник"), std::string::npos);
+}
+
+// ---- end of the run --------------------------------------------------------------------------
+
+class EndOfRunTest : public PanelTest {
+  protected:
+    // A lesson saved twice: the lesson store holds one dead record.
+    std::size_t buildLessonStore() {
+        LessonStore store(notices, state, TextCodec::identity());
+        auto index = store.loadIndex();
+        store.appendLesson(index, 0x000F, textToLines("first version"));
+        store.appendLesson(index, 0x000F, textToLines("second version"));
+        store.saveIndex(index);
+        return slurp("urok.txt").size();
+    }
+};
+
+TEST_F(EndOfRunTest, DestroyingThePanelCompactsATouchedStore) {
+    const std::size_t before = buildLessonStore();
+    state.lessonsTouched = true;
+    app.reset();
+    EXPECT_LT(slurp("urok.txt").size(), before);
+}
+
+TEST_F(EndOfRunTest, UntouchedStoresAreLeftAsTheyAre) {
+    buildLessonStore();
+    state.lessonsTouched = false;
+    state.testsTouched = false;
+    const std::string lessons = slurp("urok.txt");
+    const std::string index = slurp("urok.spr");
+    app.reset();
+    EXPECT_EQ(slurp("urok.txt"), lessons);
+    EXPECT_EQ(slurp("urok.spr"), index);
+    EXPECT_FALSE(std::filesystem::exists("test.txt"));
+}
+
+}  // namespace
+}  // namespace klio::textmode::test

@@ -1,0 +1,269 @@
+#include "textmode/testrun/answer_dialog.h"
+
+#include "fixture.h"
+#include "textmode/testrun/answer_check.h"
+
+namespace klio::textmode::test {
+namespace {
+
+using tui::TRect;
+using Stage = TAnswerDialog::Stage;
+
+// The PC timer's 18th tick, the end of one displayed second, is due 990 ms after the start.
+constexpr std::uint64_t kSecondMs = 990;
+
+TEST(AnswerCheck, TypedAnswersAgainstReferenceLines) {
+    struct Case {
+        std::vector<std::string> reference;
+        std::string typed;
+        bool matches;
+    };
+    const Case cases[] = {
+        {{"Москва", "река"}, "москва река", true},
+        {{"Москва"}, "Mосква", false},  // a Latin M
+        {{""}, "", true},
+        {{"Москва"}, "", false},
+        {{"2 + 2"}, "2+2", true},
+        {{"МОСКВА"}, "москва", true},
+        {{"Москва"}, "Мо\r\nсква\t", true},
+        {{"Ё"}, "ё", false},
+        {{"Hello", "World"}, "helloworld", true},
+        {{"Москва"}, "Москвa", false},  // a Latin a at the end
+    };
+    for (const Case& c : cases) {
+        TStringArray reference;
+        for (const std::string& line : c.reference) reference.add(cp(line));
+        EXPECT_EQ(answerMatches(reference, cp(c.typed)), c.matches) << c.typed;
+    }
+}
+
+TEST(AnswerCheck, FoldingTouchesOnlyLatinAndCyrillicLowerCase) {
+    const std::string in = "az\xA0\xAF\xE0\xEF\xF1\xB0\x80{";
+    EXPECT_EQ(foldUpper866(in), "AZ\x80\x8F\x90\x9F\xF1\xB0\x80{");
+}
+
+class AnswerDialogTest : public TestRunFixture {
+  protected:
+    std::unique_ptr<TAnswerDialog> open(CatalogueCode test) {
+        return std::make_unique<TAnswerDialog>(TRect(0, 0, 80, 23), cp("Тест : T1"), test,
+                                               *session);
+    }
+    CatalogueCode oneTest(const TestSpec& spec) { return addTest(makeLesson(), spec); }
+};
+
+TEST_F(AnswerDialogTest, LayoutAndStartingState) {
+    auto dialog = open(oneTest({.name = "T1", .task = "Столица России?"}));
+    EXPECT_EQ(dialog->flags, 0);
+    EXPECT_EQ(dialog->countdownField().getBounds(), TRect(19, 20, 25, 21));
+    EXPECT_EQ(dialog->okButton().getBounds(), TRect(45, 20, 57, 22));
+    EXPECT_TRUE(dialog->okButton().isDefault());
+    EXPECT_EQ(dialog->helpButton().getBounds(), TRect(60, 20, 72, 22));
+    EXPECT_EQ(dialog->abortButton().getBounds(), TRect(53, 20, 65, 22));
+    EXPECT_EQ(dialog->taskPane().getBounds(), TRect(11, 6, 69, 14));
+    EXPECT_EQ(dialog->answerMemo().getBounds(), TRect(3, 15, 39, 19));
+    EXPECT_EQ(dialog->answerMemo().bufSize(), 500u);
+    EXPECT_EQ(dialog->referencePane().getBounds(), TRect(40, 14, 78, 20));
+    EXPECT_EQ(dialog->hintPane().getBounds(), TRect(40, 14, 78, 20));
+    EXPECT_EQ(dialog->infoPane().getBounds(), TRect(1, 1, 79, 6));
+    for (tui::TTextPane* pane : {&dialog->taskPane(), &dialog->referencePane(), &dialog->hintPane(),
+                                 &dialog->infoPane()}) {
+        EXPECT_EQ(pane->flags, 0);
+        EXPECT_FALSE(pane->state & tui::sfShadow);
+    }
+    EXPECT_EQ(dialog->taskPane().terminal()->bufSize(), 30000u);
+    EXPECT_TRUE(dialog->okButton().visible());
+    EXPECT_TRUE(dialog->helpButton().visible());
+    EXPECT_FALSE(dialog->abortButton().visible());
+    EXPECT_FALSE(dialog->referencePane().visible());
+    EXPECT_FALSE(dialog->hintPane().visible());
+
+    h->then([&] {
+        EXPECT_NE(h->line(1).find("Тест : T1"), std::string::npos);
+        EXPECT_NE(h->line(2).find("Предметная область проверки знаний"), std::string::npos);
+        EXPECT_EQ(h->text(TRect(2, 3, 20, 6)),
+                  "Предмет:Физика    \nТема:Оптика       \nУрок:Линзы        ");
+        EXPECT_NE(h->line(7).find("Тестирующее задание"), std::string::npos);
+        EXPECT_EQ(h->text(TRect(12, 8, 27, 9)), "Столица России?");
+        EXPECT_EQ(h->text(TRect(2, 15, 40, 16)), "╔═════════ Окно для ответа ══════════╗");
+        EXPECT_EQ(h->text(TRect(2, 21, 31, 22)), "Время для ответа  60    сек. ");
+        EXPECT_TRUE(dialog->answerMemo().focused());
+    });
+    exec(*dialog);
+}
+
+TEST_F(AnswerDialogTest, CorrectAnswerAfterFifteenSecondsScoresTheTimeLeft) {
+    struct Case {
+        bool hint;
+        double expected;
+    };
+    for (const Case c : {Case{false, 1.75}, Case{true, 1.4167}}) {
+        state.runScore = 0.5f;
+        auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 60}));
+        if (c.hint) h->key(alt('H'));
+        h->type("москва").advance(15 * kSecondMs + 5).then([&] {
+            EXPECT_EQ(dialog->remainingSeconds(), 45);
+            EXPECT_EQ(dialog->countdownField().getData(), "45");
+        });
+        h->key(alt('K')).then([&] {
+            EXPECT_EQ(dialog->stage(), Stage::correct);
+            EXPECT_NEAR(state.runScore, 0.5 + c.expected, 1e-6);
+            EXPECT_NE(h->line(21).find("Ваш ответ верен! Тест зачтен."), std::string::npos);
+            EXPECT_TRUE(dialog->abortButton().visible());
+            EXPECT_FALSE(dialog->okButton().visible());
+            EXPECT_FALSE(dialog->helpButton().visible());
+            EXPECT_FALSE(dialog->referencePane().visible());
+            EXPECT_EQ(dialog->hintPane().visible(), c.hint);
+        });
+        // Neither a second OK nor the hint counts once there is a verdict.
+        h->key(tui::kbEnter).key(alt('H')).key(alt('K'));
+        h->then([&] { EXPECT_NEAR(state.runScore, 0.5 + c.expected, 1e-6); });
+        h->key(alt('A'));
+        EXPECT_EQ(exec(*dialog), tui::cmOK);
+        EXPECT_FALSE(dialog->countdownRunning());
+        dialog.reset();
+        TearDown();  // a fresh directory and application for the next case
+        SetUp();
+    }
+}
+
+TEST_F(AnswerDialogTest, WrongAnswersShowTheReferenceInPlaceOfTheHint) {
+    state.runScore = 1.0f;
+    auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .hint = "На М"}));
+    h->key(alt('H')).then([&] {
+        EXPECT_TRUE(dialog->hintPane().visible());
+        EXPECT_EQ(dialog->hintPane().terminal()->text(), cp("На М\n"));
+        EXPECT_NEAR(state.runScore, 1.0 - 0.3333, 1e-6);
+    });
+    h->type("Mосква").key(alt('K')).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::wrong);
+        EXPECT_FALSE(dialog->hintPane().visible());
+        EXPECT_TRUE(dialog->referencePane().visible());
+        EXPECT_EQ(dialog->referencePane().terminal()->text(), cp("Москва\n"));
+        EXPECT_NE(h->line(21).find("Ваш ответ не верен! Тест не зачтен."), std::string::npos);
+        EXPECT_NEAR(state.runScore, 1.0 - 0.3333, 1e-6);
+    });
+    h->key(alt('A'));
+    EXPECT_EQ(exec(*dialog), tui::cmOK);
+}
+
+TEST_F(AnswerDialogTest, EmptyAnswersAgainstEmptyAndNonEmptyReferences) {
+    struct Case {
+        std::string reference;
+        Stage stage;
+    };
+    for (const Case& c : {Case{"", Stage::correct}, Case{"река", Stage::wrong}}) {
+        auto dialog = open(oneTest({.name = "T1", .answer = c.reference}));
+        h->key(alt('K')).then([&] {
+            EXPECT_EQ(dialog->stage(), c.stage);
+            EXPECT_EQ(dialog->referencePane().visible(), c.stage == Stage::wrong);
+        });
+        h->key(alt('A'));
+        exec(*dialog);
+        dialog.reset();
+        TearDown();  // a fresh directory and application for the next case
+        SetUp();
+    }
+}
+
+TEST_F(AnswerDialogTest, TimeLimitOneTimesOutAfterEighteenTicks) {
+    for (bool hint : {false, true}) {
+        state.runScore = 2.0f;
+        auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 1}));
+        if (hint) h->key(alt('H'));
+        h->advance(kSecondMs - 5).then([&] {
+            EXPECT_EQ(dialog->stage(), Stage::answering);
+            EXPECT_EQ(dialog->countdownField().getData(), "1");
+        });
+        h->advance(5).then([&] {
+            EXPECT_EQ(dialog->stage(), Stage::timedOut);
+            EXPECT_EQ(dialog->remainingSeconds(), 0);
+            EXPECT_FALSE(dialog->countdownRunning());
+            EXPECT_TRUE(dialog->referencePane().visible());
+            EXPECT_FALSE(dialog->hintPane().visible());
+            EXPECT_TRUE(dialog->abortButton().visible());
+            EXPECT_FALSE(dialog->okButton().visible());
+            EXPECT_FALSE(dialog->helpButton().visible());
+            EXPECT_NE(h->line(21).find("Ваше время истекло! Тест не зачтен."), std::string::npos);
+        });
+        // The countdown has stopped: more time changes nothing, and a late answer is not taken.
+        h->advance(3000).type("Москва").key(alt('K')).then([&] {
+            EXPECT_EQ(dialog->stage(), Stage::timedOut);
+            EXPECT_EQ(dialog->remainingSeconds(), 0);
+            EXPECT_NEAR(state.runScore, hint ? 2.0 - 0.3333 : 2.0, 1e-6);
+        });
+        h->key(alt('A'));
+        EXPECT_EQ(exec(*dialog), tui::cmOK);
+        dialog.reset();
+        TearDown();  // a fresh directory and application for the next case
+        SetUp();
+    }
+}
+
+TEST_F(AnswerDialogTest, EscDoesNothingAndAbortClosesOnlyAfterTheVerdict) {
+    auto dialog = open(oneTest({.name = "T1"}));
+    h->key(tui::kbEsc).key(tui::kbEsc).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::answering);
+        EXPECT_EQ(dialog->owner(), app->desktop());
+    });
+    // Abort cannot be reached before the verdict, even by its hot key.
+    h->key(alt('A')).then([&] { EXPECT_EQ(dialog->owner(), app->desktop()); });
+    h->key(alt('K')).key(tui::kbEsc).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::wrong);
+        EXPECT_EQ(dialog->owner(), app->desktop());
+        EXPECT_TRUE(dialog->abortButton().focused());
+    });
+    h->key(tui::kbEnter);  // Abort has the focus
+    EXPECT_EQ(exec(*dialog), tui::cmOK);
+    EXPECT_EQ(h->pending(), 0u);
+}
+
+TEST_F(AnswerDialogTest, TestThatCannotBeFoundRunsNoCountdownAndIsNeverPassed) {
+    makeLesson();
+    state.runScore = 1.0f;
+    auto dialog = open(code::make(0, 0, 0, 5));
+    EXPECT_FALSE(dialog->testFound());
+    h->advance(5000).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::answering);
+        EXPECT_EQ(dialog->countdownField().getData(), "");
+        EXPECT_EQ(dialog->taskPane().terminal()->text(), "");
+    });
+    h->key(alt('K')).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::wrong);
+        EXPECT_TRUE(dialog->referencePane().visible());
+        EXPECT_EQ(dialog->referencePane().terminal()->text(), "");
+        EXPECT_FLOAT_EQ(state.runScore, 1.0f);
+    });
+    h->key(alt('A'));
+    exec(*dialog);
+}
+
+TEST_F(AnswerDialogTest, StoredTimeLimitZeroRunsWithoutLimitAndScoresTheWholeBonus) {
+    auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 0}));
+    h->advance(70000).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::answering);
+        EXPECT_EQ(dialog->remainingSeconds(), 0);
+        EXPECT_EQ(dialog->countdownField().getData(), "\xEC");
+    });
+    h->type("Москва").key(alt('K')).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::correct);
+        EXPECT_FLOAT_EQ(state.runScore, 2.0f);
+    });
+    h->key(alt('A'));
+    exec(*dialog);
+}
+
+TEST_F(AnswerDialogTest, TextsTooLongForTheirPaneAreNotShown) {
+    std::string longHint;
+    for (int i = 0; i < 7; ++i) longHint += std::string(79, 'x') + "\n";
+    auto dialog = open(oneTest({.name = "T1", .hint = longHint}));
+    h->key(alt('H')).then([&] {
+        EXPECT_TRUE(dialog->hintPane().visible());
+        EXPECT_EQ(dialog->hintPane().terminal()->text(), "");
+        EXPECT_NEAR(state.runScore, -0.3333, 1e-6);
+    });
+    h->key(alt('K')).key(alt('A'));
+    exec(*dialog);
+}
+
+}  // namespace
+}  // namespace klio::textmode::test

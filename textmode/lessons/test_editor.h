@@ -1,0 +1,74 @@
+#pragma once
+// The test authoring window: task, reference answer and hint memos, the two flags and the time
+// limit. OK (or Esc answered No) appends a new version of the test and re-keys its index entry.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kb/teststore.h"
+#include "textmode/session.h"
+#include "tui/tui.h"
+
+namespace klio::textmode {
+
+class TTestEditor : public tui::TDialog {
+  public:
+    static constexpr std::size_t kTaskSize = 30000;
+    static constexpr std::size_t kAnswerSize = 500;
+    static constexpr std::size_t kHintSize = 500;
+    static constexpr std::size_t kInfoSize = 500;
+    // Check box items.
+    static constexpr std::uint16_t kHardItem = 0x1;
+    static constexpr std::uint16_t kReadyItem = 0x2;
+
+    // Edits the test named by the session's currentCode; `title` is 866 text. Building the
+    // window marks the test store for compaction at the end of the run.
+    TTestEditor(const tui::TRect& bounds, std::string title, Session& session);
+    // Writes the index back unless it is already on disk as it stands.
+    ~TTestEditor() override;
+
+    void handleEvent(tui::TEvent& event) override;
+
+    // False when a stored text is too long for its memo; the window must not run then, since
+    // saving would replace the test with what the memos hold.
+    bool loaded() const { return loaded_; }
+
+    // Appends the form as a new version of the test and writes the index. False, with the form
+    // unchanged, when the time limit is not valid or the store could not write.
+    bool save();
+
+    // The time line as a number of seconds, 1..32767; nullopt for anything else.
+    static std::optional<std::uint16_t> parseTime(std::string_view text);
+
+    tui::TCheckBoxes* flagBoxes() const { return flags_; }
+    tui::TInputLine* timeLine() const { return time_; }
+    tui::TMemo* taskMemo() const { return task_; }
+    tui::TMemo* answerMemo() const { return answer_; }
+    tui::TMemo* hintMemo() const { return hint_; }
+    tui::TTerminal* info() const { return info_; }
+
+  private:
+    void load();
+    bool writeIndex();
+
+    Session& session_;
+    TestStore store_;
+    TSpravDict index_;
+    CatalogueCode code_;
+    TypeTest record_;
+    // The flags the test's index entry is keyed under now: the next save finds it by them.
+    std::uint16_t keyHard_ = 0;
+    std::uint16_t keyReady_ = 0;
+
+    tui::TCheckBoxes* flags_ = nullptr;
+    tui::TInputLine* time_ = nullptr;
+    tui::TFramedMemo* task_ = nullptr;
+    tui::TFramedMemo* answer_ = nullptr;
+    tui::TFramedMemo* hint_ = nullptr;
+    tui::TTerminal* info_ = nullptr;
+    bool loaded_ = true;
+    bool indexOnDisk_ = false;
+};
+
+}  // namespace klio::textmode

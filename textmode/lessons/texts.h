@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers the lesson and test windows share: their own texts in code page 866 and the
+// "Внимание!" notice.
+
+#include <string>
+#include <string_view>
+
+#include "common/codepage.h"
+#include "common/notices.h"
+
+namespace klio::textmode::lessons {
+
+// A text of ours (UTF-8 in the source) as the 866 bytes the screen holds.
+inline std::string cp866(std::string_view utf8) {
+    return cp::utf8ToCp866(utf8);
+}
+
+// The one-button message every window here shows under the title "Внимание!".
+inline Notice attention(std::string_view utf8Text) {
+    return Notice{"Внимание!", std::string(utf8Text), std::string(utf8Text), std::nullopt,
+                  WinIcon::Exclamation};
+}
+
+// The question both editors ask before leaving.
+inline constexpr std::string_view kLeaveWithoutSaving = "\n    Вы хотите выйти без записи?";
+
+}  // namespace klio::textmode::lessons

@@ -1,0 +1,36 @@
+// The entry points the control panel calls in the development mode.
+
+#include "textmode/lessons/lesson_editor.h"
+#include "textmode/lessons/test_editor.h"
+#include "textmode/lessons/texts.h"
+
+namespace klio::textmode {
+
+using namespace tui;
+
+void runLessonEditor(Session& session) {
+    TProgram* app = TProgram::application();
+    if (!app) return;
+    TLessonEditor editor(TRect(5, 6, 74, 19),
+                         lessons::cp866("Предметная область для подготовки урока"), session);
+    if (!editor.loaded()) {
+        session.notices.report(lessons::attention("Урок слишком велик для редактора."));
+        return;
+    }
+    app->desktop()->execView(editor);
+}
+
+void runTestEditor(Session& session) {
+    TProgram* app = TProgram::application();
+    if (!app) return;
+    const CatalogueCode current = session.state.currentCode;
+    TTestEditor editor(TRect(0, 0, 80, 23),
+                       lessons::cp866("Тест : ") + session.catalogue.testName(current), session);
+    if (!editor.loaded()) {
+        session.notices.report(lessons::attention("Тест слишком велик для редактора."));
+        return;
+    }
+    app->desktop()->execView(editor);
+}
+
+}  // namespace klio::textmode

@@ -1,0 +1,88 @@
+#pragma once
+// The window in which a student answers one test: where the test comes from, the task, a memo
+// for the answer and a countdown. The result only reaches the caller through runScore.
+
+#include <cstdint>
+#include <string>
+
+#include "kb/teststore.h"
+#include "textmode/session.h"
+#include "tui/tui.h"
+
+namespace klio::textmode {
+
+class TAnswerDialog : public tui::TDialog {
+  public:
+    static constexpr std::uint16_t cmCheckAnswer = 1998;
+    static constexpr std::uint16_t cmShowHint = 2000;
+    static constexpr std::size_t kTaskCapacity = 30000;
+    static constexpr std::size_t kPaneCapacity = 500;
+    static constexpr std::size_t kAnswerCapacity = 500;
+    // Timer ticks (18.2 Hz) per displayed second.
+    static constexpr int kTicksPerSecond = 18;
+
+    enum class Stage { answering, correct, wrong, timedOut };
+
+    // `title` is 866 text. Reads the test's record from the test store; a test that cannot be
+    // found shows an empty task and runs no countdown.
+    TAnswerDialog(const tui::TRect& bounds, std::string title, CatalogueCode test,
+                  Session& session);
+
+    void handleEvent(tui::TEvent& event) override;
+
+    Stage stage() const { return stage_; }
+    bool testFound() const { return found_; }
+    bool hintShown() const { return hintShown_; }
+    bool countdownRunning() const { return counting_; }
+    std::uint16_t remainingSeconds() const { return remaining_; }
+
+    tui::TMemo& answerMemo() const { return *memo_; }
+    tui::TInputLine& countdownField() const { return *countdown_; }
+    tui::TButton& okButton() const { return *ok_; }
+    tui::TButton& helpButton() const { return *help_; }
+    tui::TButton& abortButton() const { return *abort_; }
+    tui::TTextPane& taskPane() const { return *taskPane_; }
+    tui::TTextPane& referencePane() const { return *referencePane_; }
+    tui::TTextPane& hintPane() const { return *hintPane_; }
+    tui::TTextPane& infoPane() const { return *infoPane_; }
+    // The verdict line, once there is one.
+    const tui::TStaticText* verdict() const { return verdict_; }
+
+  private:
+    tui::TTextPane* addPane(const tui::TRect& bounds, std::string_view titleUtf8,
+                            std::size_t capacity, int scrollOption, tui::TTerminal*& terminal);
+    void showCountdown();
+    void onTick();
+    void timeOut();
+    void showHint();
+    void checkAnswer();
+    void showReference();
+    void showVerdict(std::string_view textUtf8);
+    static void fill(tui::TTerminal& terminal, const std::string& text);
+
+    ProgramState& state_;
+    TypeTest record_;
+    bool found_ = false;
+    Stage stage_ = Stage::answering;
+    bool hintShown_ = false;
+    bool counting_ = false;
+    std::uint16_t remaining_ = 0;
+    long ticks_ = 0;
+
+    tui::TInputLine* countdown_ = nullptr;
+    tui::TButton* ok_ = nullptr;
+    tui::TButton* help_ = nullptr;
+    tui::TButton* abort_ = nullptr;
+    tui::TTextPane* taskPane_ = nullptr;
+    tui::TFramedMemo* memo_ = nullptr;
+    tui::TTextPane* referencePane_ = nullptr;
+    tui::TTextPane* hintPane_ = nullptr;
+    tui::TTextPane* infoPane_ = nullptr;
+    tui::TTerminal* task_ = nullptr;
+    tui::TTerminal* reference_ = nullptr;
+    tui::TTerminal* hint_ = nullptr;
+    tui::TTerminal* info_ = nullptr;
+    tui::TStaticText* verdict_ = nullptr;
+};
+
+}  // namespace klio::textmode
