@@ -11,6 +11,12 @@ namespace klio::testing {
 class RecordingNotices final : public Notices {
   public:
     void report(const Notice& notice) override { seen.push_back(notice); }
+    // The text-mode texts, in order.
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const Notice& n : seen) out.push_back(n.tmText);
+        return out;
+    }
     std::vector<Notice> seen;
 };
 

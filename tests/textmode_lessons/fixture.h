@@ -17,6 +17,7 @@
 #include "kb/lessonstore.h"
 #include "kb/teststore.h"
 #include "register/register.h"
+#include "tests/support/textmode_session.h"
 #include "textmode/session.h"
 #include "tui/headless.h"
 #include "tui/tui.h"
@@ -25,24 +26,11 @@ namespace klio::textmode::test {
 
 using namespace klio::tui;
 
-inline std::string cp(std::string_view utf8) {
-    return cp::utf8ToCp866(utf8);
-}
-
-class RecordingNotices final : public Notices {
-  public:
-    void report(const Notice& notice) override { seen.push_back(notice); }
-    std::vector<std::string> texts() const {
-        std::vector<std::string> out;
-        for (const Notice& n : seen) out.push_back(n.tmText);
-        return out;
-    }
-    std::vector<Notice> seen;
-};
+using klio::testing::cp;
 
 // Subject 0 "Физика": topic 0 "Механика" with lessons 0..2, topic 1 "Оптика" with lessons 0..2;
 // lesson 0 of topic 0 has the tests 0 and 1.
-class LessonsTest : public ::testing::Test {
+class LessonsTest : public klio::testing::TextModeSessionTest {
   protected:
     static constexpr CatalogueCode kSubject = 0x0FFF;
     static constexpr CatalogueCode kTopic0 = 0x00FF;
@@ -54,16 +42,7 @@ class LessonsTest : public ::testing::Test {
     static constexpr CatalogueCode kTest1 = 0x0001;
 
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/lessonstest.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-
-        journal = std::make_unique<Register>(
-            "jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
-        catalogue = std::make_unique<Catalogue>(
-            "predmets.txt", CatalogueContext{notices, refresh, state, TextCodec::identity()});
+        TextModeSessionTest::SetUp();
         ASSERT_EQ(catalogue->addSubject(cp("Физика")), 0);
         ASSERT_EQ(catalogue->addTopic(kSubject, cp("Механика")), 0);
         ASSERT_EQ(catalogue->addTopic(kSubject, cp("Оптика")), 1);
@@ -73,26 +52,11 @@ class LessonsTest : public ::testing::Test {
         ASSERT_EQ(catalogue->addTest(kLesson00, "T1"), 0);
         ASSERT_EQ(catalogue->addTest(kLesson00, "T2"), 1);
         notices.seen.clear();
-
-        auto backend = std::make_unique<HeadlessBackend>();
-        h = backend.get();
-        app = std::make_unique<TApplication>(std::move(backend));
-        session = std::make_unique<Session>(Session{state, *catalogue, *journal, notices});
     }
 
-    void TearDown() override {
-        session.reset();
-        app.reset();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    static std::string slurp(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string slurp(const std::string& name) { return klio::testing::readBytes(name); }
     static void spit(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+        klio::testing::writeBytes(name, bytes);
     }
     static bool exists(const std::string& name) { return std::filesystem::exists(name); }
     // A name whose writes always fail (the disk is full); `mend` makes it a plain file again.
@@ -121,27 +85,6 @@ class LessonsTest : public ::testing::Test {
     }
 
     static TSpravDict index(const std::string& file) { return TSpravDict::fromBytes(slurp(file)); }
-
-    // The visible text of the screen.
-    std::string screen() const {
-        std::string all;
-        for (const std::string& line : h->lines()) all += line + "\n";
-        return all;
-    }
-    bool onScreen(std::string_view utf8) const { return screen().find(utf8) != std::string::npos; }
-
-    RecordingNotices notices;
-    NoRefresh refresh;
-    ProgramState state;
-    std::unique_ptr<Register> journal;
-    std::unique_ptr<Catalogue> catalogue;
-    HeadlessBackend* h = nullptr;
-    std::unique_ptr<TApplication> app;
-    std::unique_ptr<Session> session;
-
-  private:
-    std::filesystem::path old_;
-    std::filesystem::path dir_;
 };
 
 inline std::string bytes(std::initializer_list<int> values) {

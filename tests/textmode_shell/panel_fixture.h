@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "tests/support/tempdir.h"
 #include "textmode/shell/commands.h"
 #include "textmode/shell/panel_app.h"
 #include "tui/headless.h"
@@ -40,7 +41,7 @@ class RecordingNotices final : public CollapsingNotices {
     void show(const Notice& notice) override { seen.push_back(notice); }
 };
 
-class PanelTest : public ::testing::Test {
+class PanelTest : public klio::testing::TempDirTest {
   protected:
     using P = TControlPanel;
 
@@ -58,11 +59,7 @@ class PanelTest : public ::testing::Test {
     }
 
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/klio-shell.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
+        TempDirTest::SetUp();
         journal = std::make_unique<Register>(
             "jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
         catalogue = std::make_unique<Catalogue>(
@@ -73,8 +70,7 @@ class PanelTest : public ::testing::Test {
 
     void TearDown() override {
         app.reset();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        TempDirTest::TearDown();
     }
 
     void startApp(std::vector<std::filesystem::path> helpFiles = {"help.txt"}) {
@@ -147,10 +143,6 @@ class PanelTest : public ::testing::Test {
     std::vector<std::string> calls;
     tui::HeadlessBackend* h = nullptr;
     std::unique_ptr<TPanelApp> app;
-
-  private:
-    std::filesystem::path old_;
-    std::filesystem::path dir_;
 };
 
 }  // namespace klio::textmode::test

@@ -16,21 +16,14 @@
 #include "kb/catalogue.h"
 #include "kb/teststore.h"
 #include "register/register.h"
+#include "tests/support/textmode_session.h"
 #include "textmode/session.h"
 #include "tui/headless.h"
 #include "tui/tui.h"
 
 namespace klio::textmode::test {
 
-inline std::string cp(std::string_view utf8) {
-    return cp::utf8ToCp866(utf8);
-}
-
-class RecordingNotices final : public Notices {
-  public:
-    void report(const Notice& notice) override { seen.push_back(notice); }
-    std::vector<Notice> seen;
-};
+using klio::testing::cp;
 
 struct TestSpec {
     std::string name;  // two characters: the catalogue's test names are that short
@@ -42,32 +35,8 @@ struct TestSpec {
     bool ready = true;
 };
 
-class TestRunFixture : public ::testing::Test {
+class TestRunFixture : public klio::testing::TextModeSessionTest {
   protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char pattern[] = "/tmp/testrun.XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        std::filesystem::current_path(dir_);
-
-        auto backend = std::make_unique<tui::HeadlessBackend>();
-        h = backend.get();
-        app = std::make_unique<tui::TApplication>(std::move(backend));
-        journal = std::make_unique<Register>(
-            "jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
-        catalogue = std::make_unique<Catalogue>(
-            "predmets.txt", CatalogueContext{notices, refresh, state, TextCodec::identity()});
-        session = std::make_unique<Session>(Session{state, *catalogue, *journal, notices});
-    }
-
-    void TearDown() override {
-        session.reset();
-        app.reset();
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-
     // Subject "Физика", topic "Оптика", lesson "Линзы"; returns the lesson's code.
     CatalogueCode makeLesson() {
         const int s = catalogue->addSubject(cp("Физика"));
@@ -98,25 +67,7 @@ class TestRunFixture : public ::testing::Test {
         return student::make(g, s);
     }
 
-    static std::string slurp(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    std::uint16_t exec(tui::TView& view) { return app->desktop()->execView(view); }
-
-    RecordingNotices notices;
-    NoRefresh refresh;
-    ProgramState state;
-    tui::HeadlessBackend* h = nullptr;
-    std::unique_ptr<tui::TApplication> app;
-    std::unique_ptr<Register> journal;
-    std::unique_ptr<Catalogue> catalogue;
-    std::unique_ptr<Session> session;
-
-  private:
-    std::filesystem::path old_;
-    std::filesystem::path dir_;
+    static std::string slurp(const std::string& name) { return klio::testing::readBytes(name); }
 };
 
 // Alt plus a hot-key letter.

@@ -137,16 +137,12 @@ void TTestEditor::handleEvent(TEvent& event) {
                 }
                 break;
             case cmCancel: {
-                const std::uint16_t answer =
-                    msgBox(TRect(), cp866("Внимание!"), cp866(lessons::kLeaveWithoutSaving),
-                           mfYesButton | mfNoButton);
-                if (answer == mfNoButton) {
-                    if (!save()) {
-                        clearEvent(event);
-                        return;
-                    }
-                    event.message.command = cmOK;
+                const std::uint16_t next = lessons::askLeave([this] { return save(); });
+                if (next == 0) {
+                    clearEvent(event);
+                    return;
                 }
+                event.message.command = next;
                 break;
             }
             default:

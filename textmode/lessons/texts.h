@@ -2,6 +2,8 @@
 // Small helpers the lesson and test windows share: their own texts in code page 866 and the
 // "Внимание!" notice.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,10 @@ inline Notice attention(std::string_view utf8Text) {
 
 // The question both editors ask before leaving.
 inline constexpr std::string_view kLeaveWithoutSaving = "\n    Вы хотите выйти без записи?";
+
+// Esc in an editor: asks whether to leave without saving. Yes leaves as things are; No saves
+// first and leaves only when the save worked, so that a failed save loses nothing typed.
+// Returns the command to end the window with (cmCancel or cmOK), or 0 to stay open.
+std::uint16_t askLeave(const std::function<bool()>& save);
 
 }  // namespace klio::textmode::lessons
