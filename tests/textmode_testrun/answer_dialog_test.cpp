@@ -48,7 +48,7 @@ class AnswerDialogTest : public TestRunFixture {
         return std::make_unique<TAnswerDialog>(TRect(0, 0, 80, 23), cp("Тест : T1"), test,
                                                *session);
     }
-    CatalogueCode oneTest(const TestSpec& spec) { return addTest(makeLesson(), spec); }
+    CatalogueCode oneTest(const TestSpec& wanted) { return addTest(makeLesson(), wanted); }
 };
 
 TEST_F(AnswerDialogTest, LayoutAndStartingState) {

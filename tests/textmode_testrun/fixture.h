@@ -46,13 +46,13 @@ class TestRunFixture : public klio::testing::TextModeSessionTest {
     }
 
     // Adds the test to the catalogue and to the test store; returns its code.
-    CatalogueCode addTest(CatalogueCode lesson, const TestSpec& spec) {
-        const int slot = catalogue->addTest(lesson, cp(spec.name));
+    CatalogueCode addTest(CatalogueCode lesson, const TestSpec& wanted) {
+        const int slot = catalogue->addTest(lesson, cp(wanted.name));
         const auto testCode = static_cast<CatalogueCode>((lesson & 0xFFF0) | slot);
-        TypeTest record(testCode, spec.time, spec.hard, spec.ready);
-        record.task = textToLines(cp(spec.task));
-        record.answer = textToLines(cp(spec.answer));
-        record.hint = textToLines(cp(spec.hint));
+        TypeTest record(testCode, wanted.time, wanted.hard, wanted.ready);
+        record.task = textToLines(cp(wanted.task));
+        record.answer = textToLines(cp(wanted.answer));
+        record.hint = textToLines(cp(wanted.hint));
         TestStore store(notices, state, TextCodec::identity());
         TSpravDict index = store.loadIndex();
         EXPECT_TRUE(store.appendTest(index, record, 0, 0));

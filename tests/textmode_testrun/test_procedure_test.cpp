@@ -45,20 +45,20 @@ TestSpec normal(std::string name, std::uint16_t time = 60) {
     return {.name = std::move(name), .answer = "Москва", .time = time};
 }
 TestSpec hardOne(std::string name, std::uint16_t time = 60) {
-    TestSpec spec = normal(std::move(name), time);
-    spec.hard = true;
-    return spec;
+    TestSpec wanted = normal(std::move(name), time);
+    wanted.hard = true;
+    return wanted;
 }
-TestSpec unready(TestSpec spec) {
-    spec.ready = false;
-    return spec;
+TestSpec unready(TestSpec wanted) {
+    wanted.ready = false;
+    return wanted;
 }
 
 class TestProcedureTest : public TestRunFixture {
   protected:
     void chooseLesson(const std::vector<TestSpec>& specs) {
         lesson = makeLesson();
-        for (const TestSpec& spec : specs) addTest(lesson, spec);
+        for (const TestSpec& wanted : specs) addTest(lesson, wanted);
         state.currentCode = lesson;
     }
     void chooseStudent() { state.currentStudent = student = makeStudent(); }
