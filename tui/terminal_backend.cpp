@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/codepage.h"
@@ -89,6 +91,14 @@ std::uint16_t functionKey(int code) {
         return static_cast<std::uint16_t>((0x5E + (code - KEY_F(25))) << 8);  // Ctrl-F1..F10
     if (code >= KEY_F(49) && code <= KEY_F(58))
         return static_cast<std::uint16_t>((0x68 + (code - KEY_F(49))) << 8);  // Alt-F1..F10
+    // Ctrl with the cursor keys has no fixed curses code; terminfo names it (modifier 5 = Ctrl).
+    if (const char* name = keyname(code)) {
+        static constexpr std::pair<std::string_view, std::uint16_t> kCtrlKeys[] = {
+            {"kHOM5", kbCtrlHome}, {"kEND5", kbCtrlEnd},  {"kLFT5", kbCtrlLeft},
+            {"kRIT5", kbCtrlRight}, {"kPRV5", kbCtrlPgUp}, {"kNXT5", kbCtrlPgDn}};
+        for (const auto& [keyName, key] : kCtrlKeys)
+            if (keyName == name) return key;
+    }
     return 0;
 }
 

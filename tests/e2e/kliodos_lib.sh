@@ -16,7 +16,8 @@ e2e_tmux() { tmux -L "$E2E_SOCKET" "$@"; }
 
 # e2e_start PROGRAM WORKDIR [ARGS...]: runs PROGRAM in WORKDIR in an 80x25 terminal.
 e2e_start() {
-    local program=$1 dir=$2
+    local program dir=$2
+    program=$(realpath "$1")
     shift 2
     e2e_tmux -f /dev/null new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
         "cd '$dir' && '$program' $*; echo \"[exit \$?]\"; sleep 30"
