@@ -7,11 +7,7 @@ namespace klio::textmode {
 using namespace tui;
 
 TLessonEditor::TLessonEditor(const TRect& bounds, std::string title, Session& session)
-    : TDialog(bounds, std::move(title)),
-      session_(session),
-      store_(session.notices, session.state, TextCodec::identity()),
-      index_(store_.loadIndex()),
-      code_(session.state.currentCode) {
+    : TAuthoringDialog(bounds, std::move(title), session) {
     flags = wfMove | wfClose;
     setState(sfShadow, false);
 
@@ -22,20 +18,11 @@ TLessonEditor::TLessonEditor(const TRect& bounds, std::string title, Session& se
     // A stored lesson goes in as an insertion, so it counts as a change and is saved again
     // on leaving, even untouched.
     if (const auto lines = store_.lessonText(index_, code_)) {
-        loaded_ = memo_->insertText(linesToText(*lines));
+        const bool fits = memo_->insertText(linesToText(*lines));
         memo_->setCursorPtr(0);
         memo_->scrollTo(0, 0);
-        if (!loaded_) indexOnDisk_ = true;  // the editor will not run: nothing to write back
+        if (!fits) refuseToRun();
     }
-}
-
-TLessonEditor::~TLessonEditor() {
-    if (!indexOnDisk_) writeIndex();
-}
-
-bool TLessonEditor::writeIndex() {
-    indexOnDisk_ = store_.saveIndex(index_);
-    return indexOnDisk_;
 }
 
 bool TLessonEditor::save() {
@@ -43,7 +30,7 @@ bool TLessonEditor::save() {
     session_.state.lessonsTouched = true;
     const TStringArray lines = textToLines(memo_->getData());
     if (!store_.appendLesson(index_, code_, lines)) return false;
-    indexOnDisk_ = false;
+    indexChanged();
     return writeIndex();
 }
 
@@ -59,20 +46,11 @@ void TLessonEditor::handleEvent(TEvent& event) {
                     return;
                 }
                 break;
-            case cmCancel: {
-                const std::uint16_t next = lessons::askLeave([this] { return save(); });
-                if (next == 0) {
-                    clearEvent(event);
-                    return;
-                }
-                event.message.command = next;
-                break;
-            }
             default:
                 break;
         }
     }
-    TDialog::handleEvent(event);
+    TAuthoringDialog::handleEvent(event);
 }
 
 }  // namespace klio::textmode

@@ -25,12 +25,7 @@ bool fill(TMemo& memo, const TStringArray& lines) {
 }  // namespace
 
 TTestEditor::TTestEditor(const TRect& bounds, std::string title, Session& session)
-    : TDialog(bounds, std::move(title)),
-      session_(session),
-      store_(session.notices, session.state, TextCodec::identity()),
-      index_(store_.loadIndex()),
-      code_(session.state.currentCode),
-      record_(code_, kNewTestTime, 0, 0) {
+    : TAuthoringDialog(bounds, std::move(title), session), record_(code_, kNewTestTime, 0, 0) {
     flags = 0;
 
     flags_ = insert(std::make_unique<TCheckBoxes>(
@@ -79,20 +74,11 @@ void TTestEditor::load() {
     if (auto stored = store_.readTest(index_.value(*entry).value())) record_ = std::move(*stored);
 
     time_->setData(std::to_string(record_.time));
-    loaded_ =
+    const bool fits =
         fill(*task_, record_.task) && fill(*answer_, record_.answer) && fill(*hint_, record_.hint);
     flags_->setData(static_cast<std::uint16_t>((record_.ready ? kReadyItem : 0) |
                                                (record_.hard ? kHardItem : 0)));
-    if (!loaded_) indexOnDisk_ = true;  // the window will not run: nothing to write back
-}
-
-TTestEditor::~TTestEditor() {
-    if (!indexOnDisk_) writeIndex();
-}
-
-bool TTestEditor::writeIndex() {
-    indexOnDisk_ = store_.saveIndex(index_);
-    return indexOnDisk_;
+    if (!fits) refuseToRun();
 }
 
 std::optional<std::uint16_t> TTestEditor::parseTime(std::string_view text) {
@@ -123,7 +109,7 @@ bool TTestEditor::save() {
     keyHard_ = next.hard;
     keyReady_ = next.ready;
     record_ = std::move(next);
-    indexOnDisk_ = false;
+    indexChanged();
     return writeIndex();
 }
 
@@ -136,20 +122,11 @@ void TTestEditor::handleEvent(TEvent& event) {
                     return;
                 }
                 break;
-            case cmCancel: {
-                const std::uint16_t next = lessons::askLeave([this] { return save(); });
-                if (next == 0) {
-                    clearEvent(event);
-                    return;
-                }
-                event.message.command = next;
-                break;
-            }
             default:
                 break;
         }
     }
-    TDialog::handleEvent(event);
+    TAuthoringDialog::handleEvent(event);
 }
 
 }  // namespace klio::textmode

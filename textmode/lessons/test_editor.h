@@ -7,12 +7,13 @@
 #include <string_view>
 
 #include "kb/teststore.h"
+#include "textmode/lessons/authoring_dialog.h"
 #include "textmode/session.h"
 #include "tui/tui.h"
 
 namespace klio::textmode {
 
-class TTestEditor : public tui::TDialog {
+class TTestEditor : public TAuthoringDialog<TestStore> {
   public:
     static constexpr std::size_t kTaskSize = 30000;
     static constexpr std::size_t kAnswerSize = 500;
@@ -25,18 +26,11 @@ class TTestEditor : public tui::TDialog {
     // Edits the test named by the session's currentCode; `title` is 866 text. Building the
     // window marks the test store for compaction at the end of the run.
     TTestEditor(const tui::TRect& bounds, std::string title, Session& session);
-    // Writes the index back unless it is already on disk as it stands.
-    ~TTestEditor() override;
-
     void handleEvent(tui::TEvent& event) override;
-
-    // False when a stored text is too long for its memo; the window must not run then, since
-    // saving would replace the test with what the memos hold.
-    bool loaded() const { return loaded_; }
 
     // Appends the form as a new version of the test and writes the index. False, with the form
     // unchanged, when the time limit is not valid or the store could not write.
-    bool save();
+    bool save() override;
 
     // The time line as a number of seconds, 1..32767; nullopt for anything else.
     static std::optional<std::uint16_t> parseTime(std::string_view text);
@@ -50,12 +44,7 @@ class TTestEditor : public tui::TDialog {
 
   private:
     void load();
-    bool writeIndex();
 
-    Session& session_;
-    TestStore store_;
-    TSpravDict index_;
-    CatalogueCode code_;
     TypeTest record_;
     // The flags the test's index entry is keyed under now: the next save finds it by them.
     std::uint16_t keyHard_ = 0;
@@ -67,8 +56,6 @@ class TTestEditor : public tui::TDialog {
     tui::TFramedMemo* answer_ = nullptr;
     tui::TFramedMemo* hint_ = nullptr;
     tui::TTerminal* info_ = nullptr;
-    bool loaded_ = true;
-    bool indexOnDisk_ = false;
 };
 
 }  // namespace klio::textmode
