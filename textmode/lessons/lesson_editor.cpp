@@ -35,19 +35,13 @@ bool TLessonEditor::save() {
 }
 
 void TLessonEditor::handleEvent(TEvent& event) {
-    if (event.what == evCommand) {
+    // The close icon saves once and then asks the question like Esc does. A save that failed
+    // keeps the editor open with the author's text.
+    if (event.what == evCommand && event.message.command == cmClose) {
         const TView* target = event.message.infoPtr;
-        switch (event.message.command) {
-            case cmClose:
-                // The close icon saves once and then asks the question like Esc does. A save
-                // that failed keeps the editor open with the author's text.
-                if ((target == nullptr || target == this) && !save()) {
-                    clearEvent(event);
-                    return;
-                }
-                break;
-            default:
-                break;
+        if ((target == nullptr || target == this) && !save()) {
+            clearEvent(event);
+            return;
         }
     }
     TAuthoringDialog::handleEvent(event);

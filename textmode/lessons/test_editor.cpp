@@ -114,17 +114,10 @@ bool TTestEditor::save() {
 }
 
 void TTestEditor::handleEvent(TEvent& event) {
-    if (event.what == evCommand) {
-        switch (event.message.command) {
-            case cmOK:
-                if (!save()) {
-                    clearEvent(event);
-                    return;
-                }
-                break;
-            default:
-                break;
-        }
+    // OK saves; a refused or failed save keeps the window open.
+    if (event.what == evCommand && event.message.command == cmOK && !save()) {
+        clearEvent(event);
+        return;
     }
     TAuthoringDialog::handleEvent(event);
 }
