@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real klio on a private Xvfb display in a fresh directory, driven with xdotool: the data
-# files made before the About box, the About box closed with Enter, a wrong and then the right
-# password, and the close check answered No (still running) and then Yes (the program ends).
+# Without a display, klio's message and status. Then the real klio on a private Xvfb display in
+# a fresh directory, driven with xdotool: the data files made before the About box, the About
+# box closed with Enter, a wrong and then the right password, and the close check answered No
+# (still running) and then Yes (the program ends).
 # Every step waits for its condition with a deadline. Exit code 77 means "skipped".
 set -euo pipefail
 
@@ -24,6 +25,15 @@ fail() {
     [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
     exit 1
 }
+
+# With no display klio says so, exits with status 1 and leaves no data file behind.
+mkdir "$work/nodisplay"
+status=0
+(cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$klio") \
+    >/dev/null 2>"$work/nodisplay.err" || status=$?
+[ "$status" = 1 ] || fail "exit status $status without a display"
+grep -q 'не удалось открыть дисплей' "$work/nodisplay.err" || fail "no clear message: $(cat "$work/nodisplay.err")"
+[ -z "$(ls -A "$work/nodisplay")" ] || fail "files made without a display"
 
 # Xvfb picks a free display itself and reports its number once it accepts clients.
 mkfifo "$work/displayfd"
