@@ -244,13 +244,18 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
     // Alt+letter reaches the dialog before the focused control can take it as text; one that
     // matches no mnemonic types nothing either.
+    // On a button, which takes no text, the letter alone does the same.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers();
-        if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
-            !lettersOfKey(key->key()).empty()) {
+        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool hasLetter = !lettersOfKey(key->key()).empty();
+        if (mods == Qt::AltModifier && hasLetter) {
             pressMnemonic(key->key());
             return true;
+        }
+        if (mods == Qt::NoModifier && hasLetter && qobject_cast<QAbstractButton*>(watched) &&
+            key->key() != Qt::Key_Space) {
+            return pressMnemonic(key->key());
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -203,9 +203,16 @@ TEST_F(DialogTest, MnemonicsCheckRadiosFocusTheFieldAfterALabelAndSkipDisabledCo
     altKey(dialog.edit(kField), 0x0418);  // И
     EXPECT_EQ(dialog.focusWidget(), dialog.edit(kNameField));
 
+    // On a button the letter alone is enough; in an edit it is text.
+    QTest::keyClick(dialog.button(kResetButton), Qt::Key_G);
+    EXPECT_EQ(dialog.hits[kPasswordButton], 1);
+    QTest::keyClick(dialog.edit(kField), Qt::Key_G);
+    EXPECT_EQ(dialog.hits[kPasswordButton], 1);
+    EXPECT_EQ(dialog.edit(kField)->text(), QStringLiteral("g"));
+
     dialog.setEnabled(kPasswordButton, false);
     altKey(dialog.edit(kField), Qt::Key_G);
-    EXPECT_EQ(dialog.hits[kPasswordButton], 0);
+    EXPECT_EQ(dialog.hits[kPasswordButton], 1);
 }
 
 TEST_F(DialogTest, UncheckingTheCheckedRadioLeavesNoneChecked) {
