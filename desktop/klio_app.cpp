@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "desktop/about_box.h"
+#include "desktop/quit_signals.h"
 #include "desktop/resort_dialog.h"
 
 namespace klio::desktop {
@@ -50,10 +51,18 @@ KlioApp::~KlioApp() {
 }
 
 int KlioApp::run() {
+    QuitOnSignals quitOnSignals;
     showAbout();
+    if (QuitOnSignals::caught()) return 0;
     main_->show();
     const int status = QApplication::exec();
-    endRun();
+    // Ended by a signal (a logout, Ctrl-C): no question that would hold the end up. The stores
+    // are whole either way; only the compaction waits for another run.
+    if (QuitOnSignals::caught()) {
+        deleteTemporaryFiles();
+    } else {
+        endRun();
+    }
     return status;
 }
 

@@ -80,7 +80,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     starting = false;
     QApplication::setApplicationName(QStringLiteral("klio"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KLIO"));
     QApplication::setApplicationVersion(QStringLiteral(KLIO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("klio"));
     gui::installFontSubstitutions();

@@ -35,6 +35,12 @@ status=0
 grep -q 'не удалось открыть дисплей' "$work/nodisplay.err" || fail "no clear message: $(cat "$work/nodisplay.err")"
 [ -z "$(ls -A "$work/nodisplay")" ] || fail "files made without a display"
 
+# A knowledge-base directory that is not there: a clear message and status 1.
+status=0
+"$klio" "$work/missing" >/dev/null 2>"$work/missing.err" || status=$?
+[ "$status" = 1 ] && grep -q 'нет такого каталога' "$work/missing.err" ||
+    fail "missing directory: status $status, $(cat "$work/missing.err")"
+
 # Xvfb picks a free display itself and reports its number once it accepts clients.
 mkfifo "$work/displayfd"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &

@@ -5,6 +5,7 @@
 
 #include "common/codepage.h"
 #include "kb/catalogue.h"
+#include "register/register.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 
@@ -35,6 +36,24 @@ TEST_F(AnsiCatalogueTest, ANameWithYoTypedInAWidgetIsStoredIn866AndReadBack) {
     EXPECT_EQ(fromAnsi(desktop.subjectName(code::make(0))), typed);
     EXPECT_EQ(textmode.subjectName(code::make(0)), cp::utf8ToCp866(typed.toStdString()))
         << "the text-mode edition reads the same name";
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST_F(AnsiCatalogueTest, AGroupAndAStudentWithYoReadTheSameInBothEditions) {
+    testing::RecordingNotices notices;
+    testing::RecordingRefresh refresh;
+    ProgramState state;
+    Register desktop("jurnal.txt", {notices, refresh, state, TextCodec::ansi()});
+    Register textmode("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
+    const QString group = QStringLiteral("Ёжики-2");
+    const QString pupil = QStringLiteral("Фёдоров Пётр");
+    ASSERT_EQ(desktop.addGroup(toAnsi(group)), 0);
+    ASSERT_EQ(desktop.addStudent(student::make(0), toAnsi(pupil)), 0);
+    EXPECT_EQ(textmode.groupName(student::make(0)), cp::utf8ToCp866(group.toStdString()));
+    EXPECT_EQ(textmode.studentName(student::make(0, 0)), cp::utf8ToCp866(pupil.toStdString()));
+    // And the other way: written in 866 by the text-mode edition, shown by the desktop one.
+    ASSERT_TRUE(textmode.setStudentName(student::make(0, 1), cp::utf8ToCp866("Ёлкин")));
+    EXPECT_EQ(fromAnsi(desktop.studentName(student::make(0, 1))), QStringLiteral("Ёлкин"));
     EXPECT_TRUE(notices.seen.empty());
 }
 
