@@ -31,6 +31,7 @@ enum TestId {
     kNameLabel = 15,
     kNameField = 16,
     kList = 17,
+    kReadyCheck = 18,
 };
 
 constexpr std::array kControls = {
@@ -44,6 +45,7 @@ constexpr std::array kControls = {
     ControlSpec{kNameLabel, ControlKind::Static, "&Имя:", 6, 101, 37, 15},
     ControlSpec{kNameField, ControlKind::Edit, nullptr, 50, 102, 180, 15},
     ControlSpec{kList, ControlKind::ListBox, nullptr, 9, 30, 289, 68},
+    ControlSpec{kReadyCheck, ControlKind::Check, "&Готов", 6, 190, 60, 10},
     ControlSpec{Dialog::kOk, ControlKind::GlyphButton, "&Ок", 273, 139, 32, 20, kPlain, Glyph::Ok},
 };
 const DialogSpec kSpec{"Проба", 308, 229, kFamily, kPoints, kControls};
@@ -219,6 +221,15 @@ TEST_F(DialogTest, UncheckingTheCheckedRadioLeavesNoneChecked) {
     dialog.setChecked(kStudyRadio, true);
     dialog.setChecked(kStudyRadio, false);
     EXPECT_FALSE(dialog.isChecked(kStudyRadio));
+}
+
+TEST_F(DialogTest, ACheckBoxTogglesOnItsOwnBesideTheRadios) {
+    dialog.setChecked(kStudyRadio, true);
+    altKey(dialog.edit(kField), Qt::Key_U);  // Г lies on U
+    EXPECT_TRUE(dialog.isChecked(kReadyCheck));
+    EXPECT_TRUE(dialog.isChecked(kStudyRadio));
+    dialog.button(kReadyCheck)->click();
+    EXPECT_FALSE(dialog.isChecked(kReadyCheck));
 }
 
 }  // namespace
