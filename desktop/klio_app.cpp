@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QSessionManager>
 #include <system_error>
 
 #include "desktop/about_box.h"
@@ -44,6 +45,14 @@ KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetti
     state_.currentStudent = kNoStudent;
     main_->setCloseCheck([this] { return canClose(); });
     qApp->installEventFilter(&helpKey_);
+    // Logging out asks the same question as closing the window; a session manager that allows
+    // no question ends the run without it.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &sessionEnd_,
+                     [this](QSessionManager& manager) {
+                         if (!manager.allowsInteraction()) return;
+                         if (!canClose()) manager.cancel();
+                         manager.release();
+                     });
 }
 
 KlioApp::~KlioApp() {
@@ -72,6 +81,7 @@ void KlioApp::showAbout() {
 }
 
 bool KlioApp::canClose() {
+    if (closeConfirmed_) return true;
     gui::Message question;
     question.text = QStringLiteral("Вы действительно хотите завершить выполнение этой программы ?");
     question.caption = QStringLiteral("Подтверждение");
@@ -80,6 +90,7 @@ bool KlioApp::canClose() {
     if (session_.messages.show(question) != gui::Answer::Yes) return false;
     offerCompaction(main_.get());
     deleteTemporaryFiles();
+    closeConfirmed_ = true;
     return true;
 }
 

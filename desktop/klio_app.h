@@ -44,7 +44,7 @@ class KlioApp {
     int run();
 
     void showAbout();
-    // The close check; true lets the main window close.
+    // The close check; true lets the main window close. Once confirmed it is not asked again.
     bool canClose();
     // After the message loop: the compaction offer if it was not made, the temporary files.
     void endRun();
@@ -67,6 +67,8 @@ class KlioApp {
     Session session_;
     std::unique_ptr<MainDialog> main_;
     HelpKey helpKey_;
+    QObject sessionEnd_;  // holds the connection to the session manager for this object's life
+    bool closeConfirmed_ = false;
 };
 
 }  // namespace klio::desktop
