@@ -13,15 +13,25 @@ done
 
 work=$(mktemp -d)
 xvfb_pid= klio_pid=
+# Ends a child of ours: politely, then for good after five seconds.
+stop() {
+    local pid=$1 i
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -9 "$pid" 2>/dev/null || true
+}
 cleanup() {
-    [ -n "$klio_pid" ] && kill "$klio_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
+    stop "$klio_pid"
+    stop "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL: $* (display ${DISPLAY:-none}, X server $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone))" >&2
     [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
     exit 1
 }
@@ -42,14 +52,18 @@ status=0
     fail "missing directory: status $status, $(cat "$work/missing.err")"
 
 # Xvfb picks a free display itself and reports its number once it accepts clients.
+# The pipe is opened for reading and writing, so that neither side waits for the other to open.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
+exec {display_fd}<>"$work/displayfd"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>&"$display_fd" 2>/dev/null &
 xvfb_pid=$!
-read -r -t 30 number <"$work/displayfd" || fail "Xvfb reported no display"
+read -r -t 30 number <&"$display_fd" || fail "Xvfb reported no display"
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config"  # the default developer password
 
+# Every X client call is bounded, so that a stuck server fails the test instead of hanging it.
+xdo() { timeout 10 xdotool "$@"; }
 deadline() { echo $((SECONDS + ${1:-30})); }
 running() { kill -0 "$klio_pid" 2>/dev/null; }
 
@@ -58,7 +72,7 @@ window_named() {
     local until id
     until=$(deadline)
     while ((SECONDS < until)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+        id=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         running || fail "klio ended while waiting for '$1'"
         sleep 0.05
@@ -69,13 +83,13 @@ wait_gone() {
     local until
     until=$(deadline)
     while ((SECONDS < until)); do
-        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
+        [ -z "$(xdo search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
         sleep 0.05
     done
     fail "window '$1' stays"
 }
 # The window's pixels, without any metadata that would differ between two shots.
-shot() { import -window "$1" "ppm:$2" 2>/dev/null; }
+shot() { timeout 10 import -window "$1" "ppm:$2" 2>/dev/null; }
 crop() { convert "$1" -crop "$2" +repage ppm:- 2>/dev/null; }
 # wait_picture WINDOW TEST...: shoots the window into now.ppm until the test holds.
 wait_picture() {
@@ -99,10 +113,17 @@ locked() { same_part "$field" && same_part "$add"; }
 unlocked() { same_part "$field" && ! same_part "$add"; }
 asked() { ! same_part "$field"; }
 keys() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdo windowfocus --sync "$1" 2>/dev/null || true
     shift
-    xdotool key --clearmodifiers "$@"
+    xdo key --clearmodifiers "$@"
 }
+
+# The server takes clients: on a loaded machine the first connections can still fail.
+until=$(deadline)
+until xdo getdisplaygeometry >/dev/null 2>&1; do
+    ((SECONDS < until)) || fail "the X server takes no clients"
+    sleep 0.05
+done
 
 mkdir "$work/kb"
 (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
@@ -112,28 +133,28 @@ about=$(window_named '^О программе$')
 [ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size"
 [ "$(stat -c %s "$work/kb/jurnal.txt")" = 114975 ] || fail "jurnal.txt size"
 main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ $'
-[ -z "$(xdotool search --onlyvisible --name "$main_title" 2>/dev/null || true)" ] ||
+[ -z "$(xdo search --onlyvisible --name "$main_title" 2>/dev/null || true)" ] ||
     fail "the main dialog shows before the About box is closed"
 keys "$about" Return
 wait_gone '^О программе$'
 main=$(window_named "$main_title")
-geometry=$(xdotool getwindowgeometry "$main")
+geometry=$(xdo getwindowgeometry "$main")
 echo "$geometry" | grep -q 'Geometry: 6[0-9][0-9]x4[0-9][0-9]' || fail "main dialog size: $geometry"
 
 # The locked look, then a wrong password (Alt+G: "&Пароль" through the Latin layout), which
 # brings the locked look back; then the right one.
-read -r width height < <(xdotool getwindowgeometry "$main" |
+read -r width height < <(xdo getwindowgeometry "$main" |
     sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 field=$(dlu 46 6 36 11)
 add=$(dlu 263 105 29 11)
 shot "$main" "$work/locked.ppm"
 keys "$main" alt+g
 wait_picture "$main" asked
-xdotool type --delay 20 123456
+xdo type --delay 20 123456
 wait_picture "$main" locked
 keys "$main" alt+g
 wait_picture "$main" asked
-xdotool type --delay 20 529471
+xdo type --delay 20 529471
 wait_picture "$main" unlocked
 
 # The close check: No keeps the program, Yes ends it.
