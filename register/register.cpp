@@ -54,8 +54,8 @@ const Notice kGroupNotEmpty{"Внимание!", "Сначала удалите 
 const Notice kNoStudentChosen{"Сообщение", "Не выбран студент", "Не выбран студент", std::nullopt,
                               WinIcon::Exclamation};
 
-constexpr int kSubjects = 8;
-constexpr int kCatalogueSlots = 15;  // topics per subject, lessons per topic
+constexpr int kSubjects = kSubjectSlots;
+constexpr int kCatalogueSlots = klio::kSlots;  // topics per subject, lessons per topic
 
 bool isSlot(int slot) {
     return slot >= 0 && slot < Register::kSlots;
@@ -72,7 +72,7 @@ int lessonBits(const std::string& block, int subject, int topic, int lesson) {
 
 }  // namespace
 
-Register::Register(std::string fileName, RegisterContext context)
+Register::Register(std::string fileName, KbContext context)
     : fileName_(std::move(fileName)), ctx_(context) {
     const JournalFile probe(fileName_, JournalFile::Mode::Read);
     if (probe.isOpen()) return;
@@ -225,7 +225,7 @@ int Register::addGroup(const std::string& name) {
         return -1;
     }
     if (!setGroupName(student::make(g), name)) return -1;
-    ctx_.refresh.refreshLevel(ListLevel::Group, g, name, true);
+    ctx_.refresh.refreshLevel(Level::Group, g, name, true);
     ctx_.state.currentStudent =
         static_cast<StudentCode>((g << 4) | (ctx_.state.currentStudent & 0x0F));
     return g;
@@ -259,7 +259,7 @@ int Register::addStudent(StudentCode code, const std::string& name) {
         return kSlots;
     }
     if (!setStudentName(student::make(g, s), name)) return kSlots;
-    ctx_.refresh.refreshLevel(ListLevel::Student, s, name, true);
+    ctx_.refresh.refreshLevel(Level::Student, s, name, true);
     ctx_.state.currentStudent = static_cast<StudentCode>((ctx_.state.currentStudent & 0xF0) | s);
     return s;
 }
@@ -281,7 +281,7 @@ void Register::deleteGroup(StudentCode code) {
             return;
         }
     }
-    if (setGroupName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Group, g, "", false);
+    if (setGroupName(code, "")) ctx_.refresh.refreshLevel(Level::Group, g, "", false);
 }
 
 void Register::deleteStudent(StudentCode code) {
@@ -291,7 +291,7 @@ void Register::deleteStudent(StudentCode code) {
         report(kNoStudentChosen);
         return;
     }
-    if (setStudentName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Student, s, "", false);
+    if (setStudentName(code, "")) ctx_.refresh.refreshLevel(Level::Student, s, "", false);
 }
 
 bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {

@@ -30,17 +30,9 @@ constexpr StudentCode make(int g, int s = kNone) {
 }
 }  // namespace student
 
-// What the register needs from its surroundings. All references must outlive the register.
-struct RegisterContext {
-    Notices& notices;
-    ListRefresh& refresh;
-    ProgramState& state;
-    TextCodec codec;
-};
-
 class Register {
   public:
-    static constexpr int kSlots = 15;  // groups, and students per group
+    static constexpr int kSlots = klio::kSlots;  // groups, and students per group
     static constexpr std::size_t kGroupNameWidth = 15;
     static constexpr std::size_t kStudentNameWidth = 30;
     static constexpr std::size_t kMarksSize = 480;
@@ -57,7 +49,7 @@ class Register {
     }
 
     // Checks that the file is there and creates an all-zero one when it is not.
-    Register(std::string fileName, RegisterContext context);
+    Register(std::string fileName, KbContext context);
 
     // Creates (or truncates) the file as an empty register.
     void createEmpty();
@@ -87,7 +79,7 @@ class Register {
     int markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue);
 
     const std::string& fileName() const { return fileName_; }
-    const RegisterContext& context() const { return ctx_; }
+    const KbContext& context() const { return ctx_; }
 
   private:
     using Names = std::array<std::string, kSlots>;
@@ -102,7 +94,7 @@ class Register {
     void report(const Notice& notice) { ctx_.notices.report(notice); }
 
     std::string fileName_;
-    RegisterContext ctx_;
+    KbContext ctx_;
 };
 
 }  // namespace klio

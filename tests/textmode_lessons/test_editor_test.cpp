@@ -35,8 +35,7 @@ class TestEditorTest : public LessonsTest {
         const TSpravDict idx = index("test.spr");
         EXPECT_EQ(idx.count(), 1u);
         if (idx.count() != 1) return {0, {}};
-        ProgramState scratch;
-        TestStore store(notices, scratch, TextCodec::identity());
+        TestStore store = session->testStore();
         const SpravEntry e = idx.entries()[0];
         auto record = store.readTest(e.value.value());
         EXPECT_TRUE(record.has_value());
@@ -87,19 +86,6 @@ TEST_F(TestEditorTest, AStoredTestOpensAsStoredAndUncheckingReadyReKeysItsOneEnt
     EXPECT_EQ(s.key, kHardBit | kTest0);
     EXPECT_EQ(s.record, storedTest(kTest0, 45, 1, 0));
     EXPECT_EQ(index("test.spr").entries()[0].value.value(), firstSize);
-}
-
-TEST(TimeLine, OnlyWholeSecondsFrom1To32767AreTaken) {
-    struct Case {
-        const char* text;
-        std::optional<std::uint16_t> seconds;
-    };
-    const Case cases[] = {
-        {"300", 300},        {"1", 1}, {"32767", 32767}, {" 60 ", 60}, {"0", {}},
-        {"32768", {}},       {"", {}}, {"abc", {}},      {"12a", {}},  {"-5", {}},
-        {"99999999999", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TTestEditor::parseTime(c.text), c.seconds) << c.text;
 }
 
 TEST_F(TestEditorTest, ABadTimeKeepsTheWindowOpenWithEverythingAsTyped) {

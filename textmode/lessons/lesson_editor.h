@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "kb/lessonstore.h"
+#include "app/lesson_draft.h"
 #include "textmode/lessons/authoring_dialog.h"
 #include "textmode/session.h"
 #include "tui/tui.h"
 
 namespace klio::textmode {
 
-class TLessonEditor : public TAuthoringDialog<LessonStore> {
+class TLessonEditor : public TAuthoringDialog<app::LessonDraft> {
   public:
     static constexpr std::size_t kMemoSize = 30000;
 
