@@ -10,7 +10,8 @@ namespace klio::tui {
 namespace {
 constexpr int kMinCols = 80;
 constexpr int kMinRows = 25;
-// The PC timer runs at 18.2 Hz: tick k falls at k * 10000 / 182 ms.
+// The timer ticks at 18.2 Hz, so that 18 ticks make about one second: tick k falls at
+// k * 10000 / 182 ms.
 constexpr std::uint64_t kTickNum = 182;
 constexpr std::uint64_t kTickDen = 10000;
 // Ticks missed while the program could not run are caught up to this many, then skipped.

@@ -143,7 +143,7 @@ std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
-        if (c == '\x1A') break;  // the DOS end-of-text mark
+        if (c == '\x1A') break;  // Ctrl-Z ends a text file
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
         text += c;
     }

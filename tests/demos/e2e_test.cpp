@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "demos/dots.h"
-#include "temp_dir.h"
+#include "tests/support/tempdir.h"
 
 extern char** environ;
 
@@ -133,10 +133,10 @@ std::string capture(const std::vector<std::string>& argv, const std::vector<std:
     return output;
 }
 
-class DemoWindow : public klio::testing::InTempDir {
+class DemoWindow : public klio::testing::TempDirTest {
   protected:
     void SetUp() override {
-        InTempDir::SetUp();
+        TempDirTest::SetUp();
         xvfb_ = findOnPath("Xvfb");
         xdotool_ = findOnPath("xdotool");
         if (!xvfb_ || !xdotool_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -146,7 +146,7 @@ class DemoWindow : public klio::testing::InTempDir {
     void TearDown() override {
         if (server_) server_->terminate();
         server_.reset();
-        InTempDir::TearDown();
+        TempDirTest::TearDown();
     }
 
     // Xvfb picks a free display number itself (-displayfd) and reports it once it accepts

@@ -9,7 +9,7 @@ using tui::TRect;
 using Stage = TAnswerDialog::Stage;
 using Attempt = app::Attempt;
 
-// The PC timer's 18th tick, the end of one displayed second, is due 990 ms after the start.
+// The timer's 18th tick, the end of one displayed second, is due 990 ms after the start.
 constexpr std::uint64_t kSecondMs = 990;
 
 class AnswerDialogTest : public TestRunFixture {

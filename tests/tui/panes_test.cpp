@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace klio::tui::test {
 namespace {
@@ -171,19 +173,15 @@ class HelpTest : public TuiTest {
   protected:
     void SetUp() override {
         TuiTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tui_help_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        temp_.emplace(klio::testing::ScopedTempDir::Enter);
+        dir_ = temp_->path();
     }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        temp_.reset();
         TuiTest::TearDown();
     }
-    std::filesystem::path dir_, old_;
+    std::optional<klio::testing::ScopedTempDir> temp_;
+    std::filesystem::path dir_;
 };
 
 TEST_F(HelpTest, CrLfHelpFileIsShownWithExactlyItsLines) {
