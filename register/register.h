@@ -88,6 +88,9 @@ class Register {
     std::optional<Names> readGroupNames();
     std::optional<Names> readStudentNames(int g);
     std::optional<std::string> readField(std::size_t offset, std::size_t width);
+    // Adds a group (g unused) or a student of group g in the first free slot; the slot, or -1
+    // for a group and 15 for a student after the refusal was reported.
+    int addName(Level level, int g, const std::string& name);
     std::string fieldText(const std::string& field) const;
     bool writeName(std::size_t offset, std::size_t width, const std::string& name,
                    std::size_t zeroTail);
