@@ -5,20 +5,12 @@
 
 #include "app/attempt.h"
 #include "fixture.h"
+#include "tests/support/sequence_random.h"
 
 namespace klio::app::test {
 namespace {
 
-// Yields the given numbers in turn.
-class SequenceRandom final : public RandomSource {
-  public:
-    explicit SequenceRandom(std::vector<int> values) : values_(std::move(values)) {}
-    int next() override { return values_[i_++ % values_.size()]; }
-
-  private:
-    std::vector<int> values_;
-    std::size_t i_ = 0;
-};
+using klio::testing::SequenceRandom;
 
 TEST(Draw, EveryNumberPicksAnExistingCandidate) {
     for (const int n : {1, 2, 3, 15}) {

@@ -5,20 +5,12 @@
 #include "textmode/testrun/test_procedure.h"
 
 #include "fixture.h"
+#include "tests/support/sequence_random.h"
 
 namespace klio::textmode::test {
 namespace {
 
-// Yields the given numbers in turn.
-class SequenceRandom final : public app::RandomSource {
-  public:
-    explicit SequenceRandom(std::vector<int> values) : values_(std::move(values)) {}
-    int next() override { return values_[i_++ % values_.size()]; }
-
-  private:
-    std::vector<int> values_;
-    std::size_t i_ = 0;
-};
+using klio::testing::SequenceRandom;
 
 TestSpec normal(std::string name, std::uint16_t time = 60) {
     return {.name = std::move(name), .answer = "Москва", .time = time};
