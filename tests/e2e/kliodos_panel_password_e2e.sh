@@ -32,7 +32,7 @@ e2e_keys Tab
 e2e_type "529471"  # the old default: refused, the line is emptied
 e2e_keys Enter
 e2e_wait_gone "******" || exit 1
-sleep 0.5
+# The refusal emptied the line in the same step that would have unlocked the panel.
 e2e_screen | grep -qF "Дoбавить" && e2e_fail "the default password still unlocks"
 e2e_type "пароль"
 e2e_keys Enter

@@ -311,6 +311,7 @@ void TControlPanel::showList(Level level) {
         for (int slot = 0; slot < kLevels[level].rows; ++slot) rows.push_back(nameAt(level, slot));
     }
     list_->newList(std::move(rows));
+    list_->focus();  // so that the arrows and Enter pick at once
 }
 
 void TControlPanel::pick() {
