@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/view.h"
 
@@ -12,7 +13,9 @@ namespace klio::tui {
 class TScrollBar;
 
 // A read-only text area over a buffer of a fixed size; lines end with line feeds. Writing more
-// than the buffer holds drops the oldest lines, as a circular buffer does.
+// than the buffer holds drops the oldest lines, as a circular buffer does. A line wider than the
+// area is cut at its right edge (to be scrolled sideways), or with setWrap(true) continues on the
+// rows below it; the text itself stays as written.
 class TTerminal : public TView {
   public:
     TTerminal(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
@@ -25,9 +28,12 @@ class TTerminal : public TView {
     void write(std::string_view text);
     void clear();
     void scrollTo(int x, int y);
+    void setWrap(bool on);
+    bool wraps() const { return wrap_; }
 
     std::size_t bufSize() const { return bufSize_; }
     const std::string& text() const { return text_; }
+    // The rows the text takes: its lines, or more when long lines wrap.
     int lineCount() const;
     TPoint delta() const { return delta_; }
 
@@ -37,6 +43,8 @@ class TTerminal : public TView {
     TScrollBar* vScrollBar_;
     std::size_t bufSize_;
     std::string text_;
+    std::vector<std::string> rows_;
+    bool wrap_ = false;
     TPoint delta_;
     int maxWidth_ = 0;
 };
