@@ -93,22 +93,22 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     if (gActive) {
-        error = "the terminal is already in use";
+        error = "терминал уже занят";
         return nullptr;
     }
     const char* term = std::getenv("TERM");
     if (!term || !*term) {
-        error = "TERM is not set";
+        error = "переменная TERM не задана";
         return nullptr;
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "standard input and output must be a terminal";
+        error = "стандартные ввод и вывод должны быть терминалом";
         return nullptr;
     }
     ensureUtf8Locale();
     if (!gScreen) gScreen = newterm(nullptr, stdout, stdin);
     if (!gScreen) {
-        error = std::string("cannot use the terminal type ") + term;
+        error = std::string("не удается работать с терминалом типа ") + term;
         return nullptr;
     }
     set_term(gScreen);
