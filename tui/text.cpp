@@ -142,6 +142,26 @@ std::size_t TMemo::prevLine(std::size_t pos) const {
     return lineStart(p);
 }
 
+namespace {
+bool isWordChar(char c) {
+    return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+}
+}  // namespace
+
+// The start of the word before `pos` (blanks and line breaks between are skipped).
+std::size_t TMemo::wordLeft(std::size_t pos) const {
+    while (pos > 0 && !isWordChar(buffer_[pos - 1])) --pos;
+    while (pos > 0 && isWordChar(buffer_[pos - 1])) --pos;
+    return pos;
+}
+
+// The start of the next word after `pos`, or the end of the text.
+std::size_t TMemo::wordRight(std::size_t pos) const {
+    while (pos < buffer_.size() && isWordChar(buffer_[pos])) ++pos;
+    while (pos < buffer_.size() && !isWordChar(buffer_[pos])) ++pos;
+    return pos;
+}
+
 std::size_t TMemo::lineAt(int line) const {
     std::size_t pos = 0;
     for (int i = 0; i < line; ++i) {
@@ -311,6 +331,12 @@ void TMemo::handleEvent(TEvent& event) {
             trackCursor();
             break;
         }
+        case kbCtrlLeft:
+            setCursorPtr(wordLeft(cur_));
+            break;
+        case kbCtrlRight:
+            setCursorPtr(wordRight(cur_));
+            break;
         case kbHome:
             setCursorPtr(lineStart(cur_));
             break;

@@ -50,7 +50,8 @@ class TTerminal : public TView {
 };
 
 // A multi-line editor over a buffer of at most `bufSize` characters. Line breaks are CR LF (a
-// lone LF or CR also ends a line). Tab is left to the dialog, so it moves the focus.
+// lone LF or CR also ends a line). Tab is left to the dialog, so it moves the focus. Ctrl-Left
+// and Ctrl-Right move by words, Ctrl-Home and Ctrl-End to the ends of the text.
 class TMemo : public TView {
   public:
     TMemo(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar, TView* indicator,
@@ -78,6 +79,8 @@ class TMemo : public TView {
     std::size_t nextLine(std::size_t pos) const;
     std::size_t prevLine(std::size_t pos) const;
     std::size_t lineAt(int line) const;
+    std::size_t wordLeft(std::size_t pos) const;
+    std::size_t wordRight(std::size_t pos) const;
     int lineOf(std::size_t pos) const;
     int lineCount() const;
     std::size_t charPtr(std::size_t lineBegin, int column) const;

@@ -32,6 +32,8 @@ e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l "$1"; }
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 
 e2e_on_screen() { e2e_screen | grep -qF -- "$1"; }
+# e2e_row Y: the screen's row Y (0 is the top row).
+e2e_row() { e2e_screen | sed -n "$(($1 + 1))p"; }
 e2e_not_on_screen() { ! e2e_on_screen "$1"; }
 
 # e2e_wait_for TEXT [SECONDS]: waits until TEXT is on the screen; fails with the screen shown.
