@@ -10,6 +10,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -51,6 +52,17 @@ constexpr const char* kMouseOff = "\033[?1006l\033[?1000l";
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// Mode switches curses knows nothing of, written past its output buffer (nothing is pending in
+// it at either place this is used).
+void writeRaw(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
 void ensureUtf8Locale() {
     std::setlocale(LC_ALL, "");
     const char* codeset = nl_langinfo(CODESET);
@@ -79,7 +91,7 @@ struct TerminalBackend::Impl {
 void restoreTerminal() {
     if (!gActive) return;
     gActive = false;
-    if (gMouseOn) putp(kMouseOff);
+    if (gMouseOn) writeRaw(kMouseOff);
     gMouseOn = false;
     curs_set(1);
     endwin();
@@ -132,7 +144,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     // reports switched on.
     const char* mouseKey = tigetstr(const_cast<char*>("kmous"));
     if (mouseKey && mouseKey != reinterpret_cast<const char*>(-1) && *mouseKey) {
-        putp(kMouseOn);
+        writeRaw(kMouseOn);
         gMouseOn = true;
     }
     if (has_colors() && start_color() == OK && COLOR_PAIRS >= 65) {

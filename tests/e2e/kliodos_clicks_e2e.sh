@@ -18,6 +18,8 @@ TOPIC_CLICK=$(click 31 16)
 
 e2e_start "$KLIODOS" "$WORK"
 e2e_wait_for "Пульт управления разработкой" || exit 1
+mouse_flag() { e2e_tmux display-message -p -t "$E2E_SESSION" '#{mouse_standard_flag}'; }
+[ "$(mouse_flag)" = 1 ] || e2e_fail "mouse reports were not switched on"
 
 for ((i = 0; i < 25; i++)); do
     e2e_send_bytes "$SUBJECT_CLICK"
@@ -41,4 +43,5 @@ e2e_wait_gone "А выбирать-то нечего..." || exit 1
 
 e2e_keys M-x
 e2e_wait_for "[exit 0]" || exit 1
+[ "$(mouse_flag)" = 0 ] || e2e_fail "mouse reports were left on"
 echo "PASS"
