@@ -181,32 +181,24 @@ Step mouseEvent(std::size_t length, int button, int x, int y, bool release) {
     return {Step::event, length, e};
 }
 
-// A UTF-8 character at the start of `s`: its code point and length; length 0 while incomplete,
-// code point -1 for a malformed byte.
+constexpr char32_t kBadUtf8 = 0xFFFD;
+
+// A UTF-8 character at the start of `s`: its code point and length; length 0 while it may still
+// be completed, code point kBadUtf8 for malformed bytes.
 std::pair<char32_t, std::size_t> utf8At(std::string_view s) {
     const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t len;
-    char32_t cp;
-    if (lead < 0x80) return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        len = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        len = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        len = 4;
-        cp = lead & 0x07;
-    } else {
-        return {static_cast<char32_t>(-1), 1};
+    const std::size_t len = (lead & 0xE0) == 0xC0   ? 2
+                            : (lead & 0xF0) == 0xE0 ? 3
+                            : (lead & 0xF8) == 0xF0 ? 4
+                                                    : 1;
+    if (s.size() < len) {
+        for (std::size_t i = 1; i < s.size(); ++i)
+            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return {kBadUtf8, i};
+        return {0, 0};
     }
-    for (std::size_t i = 1; i < len; ++i) {
-        if (i >= s.size()) return {0, 0};
-        const auto b = static_cast<unsigned char>(s[i]);
-        if ((b & 0xC0) != 0x80) return {static_cast<char32_t>(-1), i};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return {cp, len};
+    std::size_t pos = 0;
+    const char32_t cp = cp::decodeUtf8(s, pos);
+    return {cp, pos};
 }
 
 // A typed character as its 866 byte; nothing when code page 866 cannot hold it.
@@ -336,7 +328,7 @@ Step ss3(std::string_view s, std::size_t start, int extraBits) {
 Step altChar(std::string_view s) {
     const auto [cp, len] = utf8At(s.substr(1));
     if (len == 0) return Step::waiting();
-    if (cp == static_cast<char32_t>(-1)) return Step::dropped(1 + len);
+    if (cp == kBadUtf8) return Step::dropped(1 + len);
     const auto b = cp866Of(cp);
     return Step::key(1 + len, b ? getAltCode(*b) : 0);
 }
@@ -361,7 +353,7 @@ Step parse(std::string_view s) {
     if (c < 0x20 || c == 0x7F) return controlKey(c);
     const auto [cp, len] = utf8At(s);
     if (len == 0) return Step::waiting();
-    if (cp == static_cast<char32_t>(-1)) return Step::dropped(len);
+    if (cp == kBadUtf8) return Step::dropped(len);
     const auto b = cp866Of(cp);
     return Step::key(len, b ? keyForChar(*b) : 0);
 }

@@ -11,8 +11,8 @@ WORK=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$WORK"' EXIT
 
 # Focus moves by Tab through the panel's controls in insertion order (hidden ones skipped).
-tabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys Tab; done; }
-backtabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys BTab; done; }
+tabs() { e2e_tabs "$1"; }
+backtabs() { e2e_backtabs "$1"; }
 # The bytes of a file as lower-case hex, and a check against the expected hex.
 hex() { od -An -v -tx1 "$WORK/$1" 2>/dev/null | tr -d ' \n'; }
 bytes_are() {
@@ -43,10 +43,7 @@ e2e_wait_for "Пульт управления разработкой" || exit 1
 #   0 modes, 1 OK, 2 Cancel, 3 Урок, 4 Тест, 5 Предмет, 6 Тема, 7..10 the subject, topic,
 #   lesson and test lines, ..., 16 Добавить, 17 Удалить, 18 Редактор, 19 the list.
 # Every list command (and an add, which shows the list again) gives the list the focus.
-e2e_keys Tab
-e2e_type 529471
-e2e_keys Enter
-e2e_wait_for "Дoбавить" || exit 1
+e2e_unlock
 
 # A subject, a topic, a lesson and a test, each added and then picked from the list.
 e2e_keys M-e

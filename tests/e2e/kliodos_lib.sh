@@ -61,6 +61,19 @@ e2e_send_bytes() {
     e2e_tmux send-keys -t "$E2E_SESSION" -H $hex
 }
 
+# e2e_tabs N, e2e_backtabs N: move the focus N controls on (back) in Tab order.
+e2e_tabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys Tab; done; }
+e2e_backtabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys BTab; done; }
+
+# e2e_unlock: from a freshly started panel (focus on "Пароль"), Development mode with the default
+# password; the focus then rests on the mode buttons.
+e2e_unlock() {
+    e2e_keys Tab
+    e2e_type 529471
+    e2e_keys Enter
+    e2e_wait_for "Дoбавить" || exit 1
+}
+
 e2e_stop() { e2e_tmux kill-server 2>/dev/null || true; }
 trap e2e_stop EXIT
 

@@ -38,11 +38,7 @@ no_tails() {
 e2e_start "$(command -v env)" "$WORK" TERM=screen-256color "$KLIODOS"
 e2e_wait_for "Пульт управления разработкой" || exit 1
 
-# Unlock, so that the test editor can be opened later.
-e2e_keys Tab
-e2e_type 529471
-e2e_keys Enter
-e2e_wait_for "Дoбавить" || exit 1
+e2e_unlock  # so that the test editor can be opened later
 
 # The panel list: the keys change nothing (a fired hot key would open a box or another list, and
 # Enter would then not pick the first subject).
@@ -58,11 +54,11 @@ no_tails
 e2e_keys M-t Enter M-o Enter
 lesson_picked() { e2e_row 17 | grep -qE "Ур.к +▄ Сложение и вычитание"; }
 e2e_until 10 lesson_picked || e2e_fail "the lesson was not picked"
-for _ in $(seq 15); do e2e_keys BTab; done # the list -> the "Tест" button
+e2e_backtabs 15 # the list -> the "Tест" button
 e2e_keys Enter
-for _ in $(seq 9); do e2e_keys BTab; done  # the list -> the test line
+e2e_backtabs 9  # the list -> the test line
 e2e_type T9
-for _ in $(seq 6); do e2e_keys Tab; done   # the test line -> "Дoбавить"
+e2e_tabs 6      # the test line -> "Дoбавить"
 e2e_keys Enter  # the new test is chosen (it lies below the list's visible rows)
 
 # The test editor: the time line (an input line), then the task memo.
