@@ -24,6 +24,8 @@ class InputDecoder {
     std::optional<TEvent> next(bool final);
     // True while bytes are held that may begin a longer sequence.
     bool holding() const { return !bytes_.empty(); }
+    // True while all that is held is one ESC: the Esc key unless more follows at once.
+    bool holdingLoneEsc() const { return bytes_ == "\x1b"; }
 
   private:
     std::string bytes_;

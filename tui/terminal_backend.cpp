@@ -41,8 +41,11 @@ void onResize(int) {
     gResized = 1;
 }
 
-// How long the rest of a key's sequence may take to arrive after its ESC.
-constexpr int kEscWaitMs = 25;
+// How long a lone ESC waits for more before it is the Esc key, and how long a begun sequence
+// ("ESC [ 1 ;") waits for its rest, which a slow link may deliver late: no one types those
+// bytes by hand, and dropping them early would type the rest as text.
+constexpr std::uint64_t kEscWaitMs = 25;
+constexpr std::uint64_t kSequenceWaitMs = 500;
 constexpr int kPollSliceMs = 100;
 constexpr std::size_t kReadChunk = 4096;
 // Mouse reports of presses and releases, in the SGR form where the terminal knows it.
@@ -81,7 +84,7 @@ struct TerminalBackend::Impl {
     bool usable = true;
     bool closed = false;
     InputDecoder decoder;
-    std::uint64_t sequenceDeadline = 0;  // when a held ESC sequence counts as complete
+    std::uint64_t lastInputMs = 0;  // when the last bytes came
     struct sigaction oldInt {
     }, oldTerm{}, oldHup{}, oldWinch{};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
@@ -215,12 +218,14 @@ std::optional<TEvent> TerminalBackend::poll(std::uint64_t deadline) {
             return std::nullopt;
         }
         const std::uint64_t t = now();
-        if (impl.decoder.holding() && t >= impl.sequenceDeadline) {
+        const std::uint64_t sequenceDeadline =
+            impl.lastInputMs + (impl.decoder.holdingLoneEsc() ? kEscWaitMs : kSequenceWaitMs);
+        if (impl.decoder.holding() && t >= sequenceDeadline) {
             if (auto event = impl.decoder.next(true)) return event;
             continue;
         }
         if (t >= deadline) return std::nullopt;
-        std::uint64_t until = impl.decoder.holding() ? impl.sequenceDeadline : deadline;
+        std::uint64_t until = impl.decoder.holding() ? sequenceDeadline : deadline;
         until = std::min<std::uint64_t>(until, t + kPollSliceMs);
         pollfd pfd{STDIN_FILENO, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, static_cast<int>(until - t));
@@ -234,7 +239,7 @@ std::optional<TEvent> TerminalBackend::poll(std::uint64_t deadline) {
             const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
             if (n > 0) {
                 impl.decoder.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
-                impl.sequenceDeadline = now() + kEscWaitMs;
+                impl.lastInputMs = now();
             } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
                 impl.lose();
             }

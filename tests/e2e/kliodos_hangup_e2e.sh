@@ -34,7 +34,8 @@ e2e_keys M-k
 e2e_wait_for "Желаемая оценка" || exit 1
 e2e_keys M-n
 e2e_wait_for "Тестирующее задание" || exit 1
-pid=$(pgrep -n -f "^$KLIODOS\$") || e2e_fail "kliodos is not running"
+wrapper=$(e2e_tmux display-message -p -t "$E2E_SESSION" '#{pane_pid}')
+pid=$(pgrep -P "$wrapper") || e2e_fail "kliodos is not running"
 
 # The terminal goes away: the tmux server and every pane's terminal with it.
 e2e_stop

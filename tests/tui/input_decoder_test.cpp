@@ -139,11 +139,13 @@ TEST(InputDecoder, ASequenceSplitAcrossReadsWaitsForItsRest) {
     d.feed("\x1b[1;");
     EXPECT_FALSE(d.next(false));
     EXPECT_TRUE(d.holding());
+    EXPECT_FALSE(d.holdingLoneEsc());  // a begun sequence: worth waiting longer for
     d.feed("5D\x1b");
     auto e = d.next(false);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->keyDown.keyCode, kbCtrlLeft);
     EXPECT_FALSE(d.next(false));  // a lone ESC may still begin a sequence
+    EXPECT_TRUE(d.holdingLoneEsc());
     e = d.next(true);             // nothing more came: it is the Esc key
     ASSERT_TRUE(e);
     EXPECT_EQ(e->keyDown.keyCode, kbEsc);
