@@ -38,7 +38,7 @@ std::vector<std::filesystem::path> helpFiles() {
 int runPanel() {
     // Checked before the data files are made, so that a run without a terminal leaves nothing.
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        std::cerr << "kliodos: standard input and output must be a terminal\n";
+        std::cerr << "kliodos: стандартные ввод и вывод должны быть терминалом\n";
         return 1;
     }
     ProgramState state;
@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
             std::cout << usageText();
             return 0;
         case CommandLine::Action::Version:
-            std::cout << "kliodos " << KLIO_VERSION << '\n';
+            std::cout << versionText(KLIO_VERSION);
             return 0;
         case CommandLine::Action::Error:
-            std::cerr << "kliodos: " << cmd.error << "\nTry 'kliodos --help'.\n";
+            std::cerr << "kliodos: " << cmd.error << "\nСправка: kliodos --help\n";
             return 2;
         case CommandLine::Action::SetPassword:
             return runSetPasswordDialogue(
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     if (!cmd.directory.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(cmd.directory, ec)) {
-            std::cerr << "kliodos: " << cmd.directory << ": no such directory\n";
+            std::cerr << "kliodos: " << cmd.directory << ": нет такого каталога\n";
             return 1;
         }
         if (::chdir(cmd.directory.c_str()) != 0) {

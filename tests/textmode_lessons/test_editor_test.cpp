@@ -152,5 +152,28 @@ TEST_F(TestEditorTest, AnUnreadableRecordStillReKeysItsEntry) {
     EXPECT_EQ(s.record.time, 300);
 }
 
+// The time line takes the focus with its text selected, so typing replaces "300" instead of
+// making it "30020" (an eight-hour limit that passes the range check).
+TEST_F(TestEditorTest, TypingIntoTheTimeLineReachedByTabReplacesItsText) {
+    h->key(kbTab).type("20").key(kbEnter);
+    state.currentCode = kTest1;
+    runTestEditor(*session);
+    EXPECT_EQ(onlyTest().record.time, 20);
+}
+
+// With the control panel behind it, the editor stays in front under the refusal.
+TEST_F(TestEditorTest, TheEditorStaysInFrontAfterEscNoWithABadTime) {
+    app->desktop()->insert(std::make_unique<TDialog>(TRect(0, 0, 80, 23), cp("Пульт")));
+    bool inFront = false;
+    h->key(kbTab).type("0").key(kbEsc).key(kbAltN).then(
+        [&] { inFront = onScreen("Тест : T2") && !onScreen("Пульт"); });
+    h->key(kbBack).type("60").key(kbEnter);  // the time line keeps the focus
+    state.currentCode = kTest1;
+    runTestEditor(*session);
+    EXPECT_TRUE(inFront) << screen();
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{"Время для теста задано не верно."}));
+    EXPECT_EQ(onlyTest().record.time, 60);
+}
+
 }  // namespace
 }  // namespace klio::textmode::test

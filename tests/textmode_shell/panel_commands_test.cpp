@@ -153,6 +153,18 @@ TEST_F(CommandsTest, EnterAndDoubleClickInTheListPick) {
     EXPECT_EQ(lineText(Level::Group), "ИВТ-1");
 }
 
+// After a list command the list has the focus on its first row: Enter picks it at once.
+TEST_F(CommandsTest, AListCommandGivesTheListTheFocusOnItsFirstRow) {
+    buildTree();
+    panel().modeButtons().focus();
+    for (char hot : {'E', 'T', 'O', 'Y', 'C'}) h->key(getAltCode(hot)).key(kbEnter);
+    app->run();
+    EXPECT_EQ(state.currentCode, 0x000F);
+    EXPECT_EQ(state.currentStudent, 0x00);
+    EXPECT_EQ(lineText(Level::Lesson), "Линзы");
+    EXPECT_EQ(lineText(Level::Student), "Иванов");
+}
+
 // ---- cancel ----------------------------------------------------------------------------------
 
 TEST_F(CommandsTest, CancelDropsTheChoiceOfTheCurrentLevel) {

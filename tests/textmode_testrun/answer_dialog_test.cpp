@@ -21,6 +21,23 @@ class AnswerDialogTest : public TestRunFixture {
     CatalogueCode oneTest(const TestSpec& wanted) { return addTest(makeLesson(), wanted); }
 };
 
+// Lines wider than their panes (56 columns for the task, 36 for the hint and the reference)
+// continue on the next rows, so the student reads them whole.
+TEST_F(AnswerDialogTest, LinesWiderThanTheirPanesAreShownWhole) {
+    auto dialog = open(oneTest({.name = "T1",
+                                .task = "Прочитайте задание целиком: эта строка шире окна "
+                                        "задания, её конец тоже виден",
+                                .answer = "Эталонный ответ шире своего окна, и последнее "
+                                          "слово видно",
+                                .hint = "Подсказка шире своего окна, и её последнее слово "
+                                        "видно"}));
+    h->then([&] { EXPECT_TRUE(onScreen("её конец тоже виден")) << screen(); });
+    h->key(alt('H')).then([&] { EXPECT_TRUE(onScreen("последнее слово видно")) << screen(); });
+    h->key(alt('K')).then([&] { EXPECT_TRUE(onScreen("последнее слово видно")) << screen(); });
+    h->key(alt('A'));
+    exec(*dialog);
+}
+
 TEST_F(AnswerDialogTest, LayoutAndStartingState) {
     auto dialog = open(oneTest({.name = "T1", .task = "Столица России?"}));
     EXPECT_EQ(dialog->flags, 0);

@@ -49,6 +49,23 @@ TEST(MsgBoxLayout, ButtonsAndTextAreaFollowTheBoxSize) {
     }
 }
 
+TEST_F(TuiTest, AMessageLongerThanTheBoxMakesItTallerAndShowsWhole) {
+    const std::string text =
+        cp("Выберите группу и себя в группе для тестирования на оценку с занесением в журнал");
+    auto d = makeMsgDialog(TRect(), "t", text, mfOKButton);
+    EXPECT_EQ(d->getBounds(), TRect(20, 7, 60, 15));  // three lines where two were
+    EXPECT_EQ(boundsOf(*d), (std::vector<TRect>{TRect(2, 1, 38, 4), TRect(26, 5, 36, 7)}));
+
+    h->then([&] { EXPECT_NE(h->line(11).find("в журнал"), std::string::npos) << h->line(11); })
+        .key(kbAltK);
+    EXPECT_EQ(msgBox(TRect(), "t", text, mfOKButton), mfOKButton);
+
+    // Far more than the desktop holds: as tall as the desktop, from its top.
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "x\n";
+    EXPECT_EQ(makeMsgDialog(TRect(), "t", many, mfOKButton)->getBounds(), TRect(20, 0, 60, 23));
+}
+
 TEST(MsgBoxLayout, ButtonsComeInTheOrderOkCancelYesNo) {
     auto d = makeMsgDialog(TRect(0, 0, 70, 7), "t", "x",
                            mfNoButton | mfYesButton | mfCancelButton | mfOKButton);

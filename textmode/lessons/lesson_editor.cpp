@@ -30,17 +30,4 @@ bool TLessonEditor::save() {
     return draft_.save(memo_->getData());
 }
 
-void TLessonEditor::handleEvent(TEvent& event) {
-    // The close icon saves once and then asks the question like Esc does. A save that failed
-    // keeps the editor open with the author's text.
-    if (event.what == evCommand && event.message.command == cmClose) {
-        const TView* target = event.message.infoPtr;
-        if ((target == nullptr || target == this) && !save()) {
-            clearEvent(event);
-            return;
-        }
-    }
-    TAuthoringDialog::handleEvent(event);
-}
-
 }  // namespace klio::textmode

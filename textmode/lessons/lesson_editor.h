@@ -16,8 +16,9 @@ class TLessonEditor : public TAuthoringDialog<app::LessonDraft> {
     static constexpr std::size_t kMemoSize = 30000;
 
     // Edits the lesson named by the session's currentCode; `title` is 866 text.
+    // The close icon and Alt-F3 ask the same question as Esc before anything is saved (the
+    // dialog turns them into cmCancel), so Yes leaves the stored lesson as it was.
     TLessonEditor(const tui::TRect& bounds, std::string title, Session& session);
-    void handleEvent(tui::TEvent& event) override;
 
     tui::TMemo* memo() const { return memo_; }
 

@@ -195,6 +195,7 @@ void TControlPanel::showList(Level level) {
         return;
     }
     list_->newList(selection_.names(level));
+    list_->focus();  // so that the arrows and Enter pick at once
 }
 
 void TControlPanel::pick() {
