@@ -15,7 +15,7 @@ void DesktopNotices::report(const Notice& notice) {
     boxes_.show(m);
 }
 
-void ListBoxRefresh::refreshLevel(ListLevel, int slot, const std::string& name, bool added) {
+void ListBoxRefresh::refreshLevel(Level, int slot, const std::string& name, bool added) {
     // A slot the list does not show (another level is listed, or none) leaves the list alone.
     if (!list_ || slot < 0 || slot >= list_->count()) return;
     list_->item(slot)->setText(gui::fromAnsi(name));

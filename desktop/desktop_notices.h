@@ -23,7 +23,7 @@ class DesktopNotices final : public Notices {
 class ListBoxRefresh final : public ListRefresh {
   public:
     void attach(QListWidget* list) { list_ = list; }
-    void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) override;
+    void refreshLevel(Level level, int slot, const std::string& name, bool added) override;
 
   private:
     QListWidget* list_ = nullptr;

@@ -33,16 +33,22 @@ std::vector<std::filesystem::path> helpFiles() {
 
 QtMessageHandler previousHandler = nullptr;
 bool starting = true;
+// The platform plugin's own words while the display is opened, shown only if that fails.
+std::string platformWords;
 
 // Qt ends the process when no display can be opened; say so plainly and exit with status 1.
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg && starting) {
+    // Qt's own last words ("reinstalling may fix this") would mislead; the plugin's are kept.
+    if (starting && type == QtFatalMsg) {
         std::cerr << "klio: не удалось открыть дисплей: программе нужен графический сеанс "
-                     "(X11 или Wayland; переменная DISPLAY или WAYLAND_DISPLAY).\n";
+                     "(X11 или Wayland; переменная DISPLAY или WAYLAND_DISPLAY).\n"
+                  << platformWords;
         std::_Exit(1);
     }
-    // The platform plugin's own complaints about the display say the same less clearly.
-    if (starting && context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
+    if (starting && context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
+        platformWords += "klio: " + text.toStdString() + "\n";
+        return;
+    }
     if (previousHandler) previousHandler(type, context, text);
 }
 

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <array>
 
+#include "app/selection.h"
 #include "common/password.h"
 #include "desktop/emblem.h"
 #include "desktop/help_window.h"
@@ -128,39 +129,16 @@ void MainDialog::resetPanel() {
 
 void MainDialog::clearCurrentField() {
     ProgramState& s = session_.state;
-    const int field = s.currentField;
-    // The choice at the field's level and below: keep the nibbles above it, free the rest.
-    auto keepAbove = [&s](int keptNibbles) {
-        const int freed = 16 - 4 * keptNibbles;
-        s.currentCode = static_cast<CatalogueCode>((s.currentCode & ~((1u << freed) - 1u)) |
-                                                   ((1u << freed) - 1u));
-    };
-    switch (field) {
-        case id::kSubjectField:
-            s.currentCode = kNoCode;
-            break;
-        case id::kTopicField:
-            keepAbove(1);
-            break;
-        case id::kLessonField:
-            keepAbove(2);
-            break;
-        case id::kTestField:
-            keepAbove(3);
-            break;
-        case id::kGroupField:
-            s.currentStudent = kNoStudent;
-            break;
-        case id::kStudentField:
-            s.currentStudent = student::make(student::group(s.currentStudent));
-            break;
-        case id::kImportField:
-            s.importIndex = 0;
-            break;
-        default:
-            return;  // no current field
+    if (s.currentField == id::kImportField) {
+        s.importIndex = 0;
+        edit(id::kImportField)->clear();
+        return;
     }
-    edit(field)->clear();
+    app::Selection selection(session_.kb, app::kDesktopFieldBase);
+    const std::optional<Level> level = selection.current();
+    if (!level) return;  // no current field
+    edit(s.currentField)->clear();
+    selection.clearFrom(*level);
 }
 
 void MainDialog::runOk() {

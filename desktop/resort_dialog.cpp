@@ -27,7 +27,7 @@ ResortDialog::ResortDialog(QWidget* parent, Session& session, kb::FileOps& ops)
 
 void ResortDialog::showNames(StoreKind kind, CatalogueCode code) {
     if (!names_) return;
-    const TextCodec codec = TextCodec::ansi();
+    const TextCodec& codec = session_.kb.codec();
     auto show = [this, &codec](int id, const std::string& raw) {
         setText(id, gui::fromAnsi(codec.fromFile(raw)));
         if (QWidget* w = control(id)) w->repaint();
@@ -42,7 +42,7 @@ void ResortDialog::compact() {
     for (int id : {id::kQuestion, id::kQuestionFrame, id::kYes, id::kNo}) setVisible(id, false);
     repaint();
     // The names come from one read of the catalogue, not one per record.
-    names_ = session_.catalogue.load();
+    names_ = session_.kb.catalogue().load();
     const ProgramState& state = session_.state;
     CompactionOutcome outcome;
     if (state.testsTouched) {

@@ -5,19 +5,17 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "gui/beeper.h"
 #include "gui/message_box.h"
-#include "kb/catalogue.h"
-#include "register/register.h"
 
 namespace klio::desktop {
 
 struct Session {
     ProgramState& state;
-    Catalogue& catalogue;
-    Register& journal;
+    app::KnowledgeBase& kb;  // the catalogue, the register and the stores
     gui::MessageBoxes& messages;
     gui::Beeper& beeper;
     PasswordSetting password;

@@ -38,14 +38,6 @@ constexpr bool hasSubject(CatalogueCode c) {
 }
 }  // namespace code
 
-// What the catalogue needs from its surroundings. All references must outlive the catalogue.
-struct CatalogueContext {
-    Notices& notices;
-    ListRefresh& refresh;
-    ProgramState& state;
-    TextCodec codec;
-};
-
 // The whole file in memory, for walks that would otherwise open it thousands of times
 // (the progress report). Names are the raw 866 field bytes up to the first zero.
 class CatalogueImage {
@@ -72,7 +64,7 @@ class Catalogue {
     static constexpr std::size_t kTestNameWidth = 2;
 
     // Opens the file to see that it is there; creates an empty one when it is not.
-    Catalogue(std::string fileName, CatalogueContext context);
+    Catalogue(std::string fileName, KbContext context);
 
     void createEmpty();
 
@@ -105,10 +97,10 @@ class Catalogue {
     std::optional<CatalogueImage> load();
 
     const std::string& fileName() const { return fileName_; }
-    const CatalogueContext& context() const { return ctx_; }
+    const KbContext& context() const { return ctx_; }
 
   private:
-    // Levels are numbered as in kbmsg::Level: subject 0, topic 1, lesson 2, test 3.
+    // Levels are numbered as in Level: subject 0, topic 1, lesson 2, test 3.
     // nullopt after the failure has been reported.
     std::optional<std::string> readName(int level, CatalogueCode c);
     // The names of every slot of `childLevel` under `parent`, in one open of the file.
@@ -119,7 +111,7 @@ class Catalogue {
     bool childrenEmpty(int childLevel, CatalogueCode parent);
 
     std::string fileName_;
-    CatalogueContext ctx_;
+    KbContext ctx_;
 };
 
 }  // namespace klio

@@ -2,8 +2,8 @@
 
 namespace klio {
 
-LessonStore::LessonStore(Notices& notices, ProgramState& state, TextCodec codec)
-    : files_(kb::StoreFiles::lessons(), notices), state_(state), codec_(codec) {}
+LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec)
+    : files_(kb::StoreFiles::lessons(), notices), codec_(codec) {}
 
 IntDWORD LessonStore::lessonKey(CatalogueCode code) {
     return IntDWORD(code | 0x000Fu);
@@ -43,7 +43,6 @@ bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStr
     lines.write(record, codec_);
     const auto offset = files_.appendRecord(record);
     if (!offset) return false;
-    state_.lessonsTouched = true;
     if (const auto entry = findLesson(index, code)) {
         index.setValue(*entry, IntDWORD(*offset));
     } else {

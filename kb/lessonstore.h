@@ -34,15 +34,15 @@ class LessonStore {
     // findLesson and readLesson together: nullopt means the lesson is not ready.
     std::optional<TStringArray> lessonText(const TSpravDict& index, CatalogueCode code) const;
 
-    // Appends the lines as a new record and points the lesson's entry in `index` at it; marks
-    // the store touched. False (reported, index unchanged) when the record was not stored.
+    // Appends the lines as a new record and points the lesson's entry in `index` at it. False
+    // (reported, index unchanged) when the record was not stored. Asking for the compaction
+    // that the new record calls for is the caller's (the lesson draft).
     bool appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines);
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);
 
   private:
     kb::RecordFiles files_;
-    ProgramState& state_;
     TextCodec codec_;
 };
 

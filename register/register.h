@@ -30,17 +30,9 @@ constexpr StudentCode make(int g, int s = kNone) {
 }
 }  // namespace student
 
-// What the register needs from its surroundings. All references must outlive the register.
-struct RegisterContext {
-    Notices& notices;
-    ListRefresh& refresh;
-    ProgramState& state;
-    TextCodec codec;
-};
-
 class Register {
   public:
-    static constexpr int kSlots = 15;  // groups, and students per group
+    static constexpr int kSlots = klio::kSlots;  // groups, and students per group
     static constexpr std::size_t kGroupNameWidth = 15;
     static constexpr std::size_t kStudentNameWidth = 30;
     static constexpr std::size_t kMarksSize = 480;
@@ -57,7 +49,7 @@ class Register {
     }
 
     // Checks that the file is there and creates an all-zero one when it is not.
-    Register(std::string fileName, RegisterContext context);
+    Register(std::string fileName, KbContext context);
 
     // Creates (or truncates) the file as an empty register.
     void createEmpty();
@@ -87,7 +79,7 @@ class Register {
     int markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue);
 
     const std::string& fileName() const { return fileName_; }
-    const RegisterContext& context() const { return ctx_; }
+    const KbContext& context() const { return ctx_; }
 
   private:
     using Names = std::array<std::string, kSlots>;
@@ -96,13 +88,16 @@ class Register {
     std::optional<Names> readGroupNames();
     std::optional<Names> readStudentNames(int g);
     std::optional<std::string> readField(std::size_t offset, std::size_t width);
+    // Adds a group (g unused) or a student of group g in the first free slot; the slot, or -1
+    // for a group and 15 for a student after the refusal was reported.
+    int addName(Level level, int g, const std::string& name);
     std::string fieldText(const std::string& field) const;
     bool writeName(std::size_t offset, std::size_t width, const std::string& name,
                    std::size_t zeroTail);
     void report(const Notice& notice) { ctx_.notices.report(notice); }
 
     std::string fileName_;
-    RegisterContext ctx_;
+    KbContext ctx_;
 };
 
 }  // namespace klio

@@ -53,12 +53,17 @@ status=0
 
 # Xvfb picks a free display itself and reports its number once it accepts clients.
 # The pipe is opened for reading and writing, so that neither side waits for the other to open.
-mkfifo "$work/displayfd"
-exec {display_fd}<>"$work/displayfd"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>&"$display_fd" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 30 number <&"$display_fd" || fail "Xvfb reported no display"
-export DISPLAY=":$number"
+start_display() {
+    rm -f "$work/displayfd"
+    mkfifo "$work/displayfd"
+    exec {display_fd}<>"$work/displayfd"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>&"$display_fd" 2>/dev/null &
+    xvfb_pid=$!
+    read -r -t 30 number <&"$display_fd" || fail "Xvfb reported no display"
+    exec {display_fd}>&-
+    export DISPLAY=":$number"
+}
+start_display
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config"  # the default developer password
 
@@ -118,16 +123,35 @@ keys() {
     xdo key --clearmodifiers "$@"
 }
 
-# The server takes clients: on a loaded machine the first connections can still fail.
-until=$(deadline)
-until xdo getdisplaygeometry >/dev/null 2>&1; do
-    ((SECONDS < until)) || fail "the X server takes no clients"
-    sleep 0.05
-done
-
-mkdir "$work/kb"
-(cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
-klio_pid=$!
+# klio in a fresh knowledge-base directory, once the server takes clients. Should another X
+# server on the machine have taken the same display number meanwhile, klio cannot open it:
+# then once more on a new server.
+start_klio() {
+    local until
+    until=$(deadline)
+    until xdo getdisplaygeometry >/dev/null 2>&1; do
+        ((SECONDS < until)) || fail "the X server takes no clients"
+        sleep 0.05
+    done
+    rm -rf "$work/kb"
+    mkdir "$work/kb"
+    (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
+    klio_pid=$!
+    until=$(deadline)
+    while ((SECONDS < until)); do
+        [ -n "$(xdo search --onlyvisible --name '^О программе$' 2>/dev/null || true)" ] && return 0
+        running || return 1
+        sleep 0.05
+    done
+    fail "no About box"
+}
+if ! start_klio; then
+    grep -q 'не удалось открыть дисплей' "$work/klio.log" || fail "klio ended at the start"
+    echo "klio could not open $DISPLAY; once more on a new server" >&2
+    stop "$xvfb_pid"
+    start_display
+    start_klio || fail "klio ended at the start"
+fi
 
 about=$(window_named '^О программе$')
 [ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size"

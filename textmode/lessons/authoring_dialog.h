@@ -1,7 +1,7 @@
 #pragma once
-// What the lesson editor and the test authoring window share: a private copy of their store's
-// index, written back after each save and, if it is still not on disk, when the window is
-// destroyed; and the question Esc asks before leaving.
+// What the lesson editor and the test authoring window share: the draft of the application
+// layer they edit (which writes the store's index back), and the question Esc asks before
+// leaving.
 
 #include <string>
 
@@ -11,13 +11,9 @@
 
 namespace klio::textmode {
 
-template <class Store>
+template <class Draft>
 class TAuthoringDialog : public tui::TDialog {
   public:
-    ~TAuthoringDialog() override {
-        if (!indexOnDisk_) writeIndex();
-    }
-
     // False when a stored text is too long for the window; it must not run then, since saving
     // would replace what is stored with what the window holds.
     bool loaded() const { return loaded_; }
@@ -42,30 +38,19 @@ class TAuthoringDialog : public tui::TDialog {
     TAuthoringDialog(const tui::TRect& bounds, std::string title, Session& session)
         : tui::TDialog(bounds, std::move(title)),
           session_(session),
-          store_(session.notices, session.state, TextCodec::identity()),
-          index_(store_.loadIndex()),
-          code_(session.state.currentCode) {}
+          draft_(session, session.state().currentCode) {}
 
-    bool writeIndex() {
-        indexOnDisk_ = store_.saveIndex(index_);
-        return indexOnDisk_;
-    }
     // A stored text did not fit: the window will not run, and there is nothing to write back.
     void refuseToRun() {
         loaded_ = false;
-        indexOnDisk_ = true;
+        draft_.abandon();
     }
-    // After a record was appended the index on disk is out of date until written.
-    void indexChanged() { indexOnDisk_ = false; }
 
     Session& session_;
-    Store store_;
-    TSpravDict index_;
-    CatalogueCode code_;
+    Draft draft_;
 
   private:
     bool loaded_ = true;
-    bool indexOnDisk_ = false;
 };
 
 }  // namespace klio::textmode
