@@ -23,37 +23,39 @@ TEST(CodecTest, EveryCp1251CharacterRoundTripsAndYoIsKept) {
     EXPECT_EQ(toAnsi(QStringLiteral("✓ ok")), "? ok") << "what 1251 cannot hold becomes ?";
 }
 
-class AnsiCatalogueTest : public testing::TempDirTest {};
-
-TEST_F(AnsiCatalogueTest, ANameWithYoTypedInAWidgetIsStoredIn866AndReadBack) {
+// Both editions over the same files in a fresh directory.
+class AnsiCatalogueTest : public testing::TempDirTest {
+  protected:
     testing::RecordingNotices notices;
     testing::RecordingRefresh refresh;
     ProgramState state;
-    Catalogue desktop("predmets.txt", {notices, refresh, state, TextCodec::ansi()});
-    Catalogue textmode("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    KbContext desktop{notices, refresh, state, TextCodec::ansi()};
+    KbContext textmode{notices, refresh, state, TextCodec::identity()};
+};
+
+TEST_F(AnsiCatalogueTest, ANameWithYoTypedInAWidgetIsStoredIn866AndReadBack) {
+    Catalogue desktopCatalogue("predmets.txt", desktop);
+    Catalogue textCatalogue("predmets.txt", textmode);
     const QString typed = QStringLiteral("Ёмкость и ёлочные гирлянды");
-    ASSERT_EQ(desktop.addSubject(toAnsi(typed)), 0);
-    EXPECT_EQ(fromAnsi(desktop.subjectName(code::make(0))), typed);
-    EXPECT_EQ(textmode.subjectName(code::make(0)), cp::utf8ToCp866(typed.toStdString()))
+    ASSERT_EQ(desktopCatalogue.addSubject(toAnsi(typed)), 0);
+    EXPECT_EQ(fromAnsi(desktopCatalogue.subjectName(code::make(0))), typed);
+    EXPECT_EQ(textCatalogue.subjectName(code::make(0)), cp::utf8ToCp866(typed.toStdString()))
         << "the text-mode edition reads the same name";
     EXPECT_TRUE(notices.seen.empty());
 }
 
 TEST_F(AnsiCatalogueTest, AGroupAndAStudentWithYoReadTheSameInBothEditions) {
-    testing::RecordingNotices notices;
-    testing::RecordingRefresh refresh;
-    ProgramState state;
-    Register desktop("jurnal.txt", {notices, refresh, state, TextCodec::ansi()});
-    Register textmode("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
+    Register desktopJournal("jurnal.txt", desktop);
+    Register textJournal("jurnal.txt", textmode);
     const QString group = QStringLiteral("Ёжики-2");
     const QString pupil = QStringLiteral("Фёдоров Пётр");
-    ASSERT_EQ(desktop.addGroup(toAnsi(group)), 0);
-    ASSERT_EQ(desktop.addStudent(student::make(0), toAnsi(pupil)), 0);
-    EXPECT_EQ(textmode.groupName(student::make(0)), cp::utf8ToCp866(group.toStdString()));
-    EXPECT_EQ(textmode.studentName(student::make(0, 0)), cp::utf8ToCp866(pupil.toStdString()));
+    ASSERT_EQ(desktopJournal.addGroup(toAnsi(group)), 0);
+    ASSERT_EQ(desktopJournal.addStudent(student::make(0), toAnsi(pupil)), 0);
+    EXPECT_EQ(textJournal.groupName(student::make(0)), cp::utf8ToCp866(group.toStdString()));
+    EXPECT_EQ(textJournal.studentName(student::make(0, 0)), cp::utf8ToCp866(pupil.toStdString()));
     // And the other way: written in 866 by the text-mode edition, shown by the desktop one.
-    ASSERT_TRUE(textmode.setStudentName(student::make(0, 1), cp::utf8ToCp866("Ёлкин")));
-    EXPECT_EQ(fromAnsi(desktop.studentName(student::make(0, 1))), QStringLiteral("Ёлкин"));
+    ASSERT_TRUE(textJournal.setStudentName(student::make(0, 1), cp::utf8ToCp866("Ёлкин")));
+    EXPECT_EQ(fromAnsi(desktopJournal.studentName(student::make(0, 1))), QStringLiteral("Ёлкин"));
     EXPECT_TRUE(notices.seen.empty());
 }
 
