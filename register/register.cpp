@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/endian.h"
+#include "kb/messages.h"
 #include "register/journal_file.h"
 
 namespace klio {
@@ -54,6 +55,9 @@ const Notice kGroupNotEmpty{"Внимание!", "Сначала удалите 
 const Notice kNoStudentChosen{"Сообщение", "Не выбран студент", "Не выбран студент", std::nullopt,
                               WinIcon::Exclamation};
 
+// The message texts name the file by its bare name, whatever path the register was built with.
+constexpr const char* kFileLabel = "jurnal.txt";
+
 constexpr int kSubjects = 8;
 constexpr int kCatalogueSlots = 15;  // topics per subject, lessons per topic
 
@@ -70,6 +74,39 @@ int lessonBits(const std::string& block, int subject, int topic, int lesson) {
     return static_cast<int>((le::read32(p + markWordOffset(subject, topic)) >> (2 * lesson)) & 3);
 }
 
+// The mark of `what` from a student's marks block (see markOf).
+int markFrom(const std::string& block, CatalogueCode what, const CatalogueImage& catalogue) {
+    const int subject = code::subject(what);
+    if (subject >= kSubjects) return -1;
+
+    int sum = 0;
+    int count = 0;
+    auto addTopic = [&](int topic) {
+        for (int l = 0; l < kCatalogueSlots; ++l) {
+            if (catalogue.isLessonEmpty(code::make(subject, topic, l))) continue;
+            sum += lessonBits(block, subject, topic, l);
+            ++count;
+        }
+    };
+
+    const int topic = code::topic(what);
+    const int lesson = code::lesson(what);
+    if (topic == code::kNone) {
+        if (catalogue.isSubjectEmpty(code::make(subject))) return -1;
+        for (int t = 0; t < kCatalogueSlots; ++t) {
+            if (!catalogue.isTopicEmpty(code::make(subject, t))) addTopic(t);
+        }
+    } else if (lesson == code::kNone) {
+        if (catalogue.isTopicEmpty(code::make(subject, topic))) return -1;
+        addTopic(topic);
+    } else {
+        if (catalogue.isLessonEmpty(code::make(subject, topic, lesson))) return -1;
+        return lessonBits(block, subject, topic, lesson);
+    }
+    if (count == 0) return -1;
+    return static_cast<int>(std::ceil(static_cast<double>(sum) / count));
+}
+
 }  // namespace
 
 Register::Register(std::string fileName, RegisterContext context)
@@ -81,12 +118,30 @@ Register::Register(std::string fileName, RegisterContext context)
         report(kCannotOpenRegister);
         return;
     }
-    createEmpty();
+    if (!JournalFile::createZeroFilled(fileName_, kFileSize)) report(kCannotOpenRegister);
     if (!JournalFile(fileName_, JournalFile::Mode::Read).isOpen()) report(kCannotOpenRegister);
 }
 
+kb::HeldLock Register::writeLock() const {
+    return kb::HeldLock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize);
+}
+
+bool Register::locked(const kb::HeldLock& lock, const Notice& cannotOpen) {
+    if (lock.locked()) return true;
+    report(lock.fd() < 0 ? cannotOpen : kbmsg::busy(kFileLabel));
+    return false;
+}
+
 void Register::createEmpty() {
-    if (!JournalFile::createZeroFilled(fileName_, kFileSize)) report(kCannotOpenRegister);
+    // Zeroed in place, so that the file (and the locks other runs hold on it) stays the same.
+    const kb::HeldLock lock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize,
+                            true);
+    if (!locked(lock, kCannotOpenRegister)) return;
+    kb::Env& env = kb::systemEnv();
+    const std::string zeros(kFileSize, '\0');
+    if (!env.writeAt(lock.fd(), 0, zeros.data(), zeros.size()) ||
+        !env.truncate(lock.fd(), kFileSize))
+        report(kCannotOpenRegister);
 }
 
 std::optional<std::string> Register::readField(std::size_t offset, std::size_t width) {
@@ -163,6 +218,16 @@ bool Register::writeName(std::size_t offset, std::size_t width, const std::strin
 }
 
 bool Register::setGroupName(StudentCode code, const std::string& name) {
+    const auto lock = writeLock();
+    return locked(lock, kCannotOpenForRename) && writeGroupName(code, name);
+}
+
+bool Register::setStudentName(StudentCode code, const std::string& name) {
+    const auto lock = writeLock();
+    return locked(lock, kCannotOpenForRename) && writeStudentName(code, name);
+}
+
+bool Register::writeGroupName(StudentCode code, const std::string& name) {
     if (name.size() > kGroupNameWidth) {
         report(kNameTooLong);
         return false;
@@ -172,7 +237,7 @@ bool Register::setGroupName(StudentCode code, const std::string& name) {
     return writeName(groupNameOffset(g), kGroupNameWidth, name, 0);
 }
 
-bool Register::setStudentName(StudentCode code, const std::string& name) {
+bool Register::writeStudentName(StudentCode code, const std::string& name) {
     if (name.size() > kStudentNameWidth) {
         report(kNameTooLong);
         return false;
@@ -207,6 +272,9 @@ int Register::addGroup(const std::string& name) {
         report(kBadGroupName);
         return -1;
     }
+    // The free slot found must still be free when written: no other add may come between.
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForNames)) return -1;
     const auto names = readGroupNames();
     if (!names) {
         report(kCannotOpenForNames);
@@ -224,7 +292,7 @@ int Register::addGroup(const std::string& name) {
         report(kGroupsFull);
         return -1;
     }
-    if (!setGroupName(student::make(g), name)) return -1;
+    if (!writeGroupName(student::make(g), name)) return -1;
     ctx_.refresh.refreshLevel(ListLevel::Group, g, name, true);
     ctx_.state.currentStudent =
         static_cast<StudentCode>((g << 4) | (ctx_.state.currentStudent & 0x0F));
@@ -241,6 +309,8 @@ int Register::addStudent(StudentCode code, const std::string& name) {
         report(kBadStudentName);
         return kSlots;
     }
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForNames)) return kSlots;
     const auto names = readStudentNames(g);
     if (!names) {
         report(kCannotOpenForNames);
@@ -258,7 +328,7 @@ int Register::addStudent(StudentCode code, const std::string& name) {
         report(kStudentsFull);
         return kSlots;
     }
-    if (!setStudentName(student::make(g, s), name)) return kSlots;
+    if (!writeStudentName(student::make(g, s), name)) return kSlots;
     ctx_.refresh.refreshLevel(ListLevel::Student, s, name, true);
     ctx_.state.currentStudent = static_cast<StudentCode>((ctx_.state.currentStudent & 0xF0) | s);
     return s;
@@ -270,6 +340,8 @@ void Register::deleteGroup(StudentCode code) {
         report(kDeleteGroupNoGroup);
         return;
     }
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForNames)) return;
     const auto names = readStudentNames(g);
     if (!names) {
         report(kCannotOpenForNames);
@@ -281,7 +353,7 @@ void Register::deleteGroup(StudentCode code) {
             return;
         }
     }
-    if (setGroupName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Group, g, "", false);
+    if (writeGroupName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Group, g, "", false);
 }
 
 void Register::deleteStudent(StudentCode code) {
@@ -305,6 +377,10 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
         l >= kCatalogueSlots || stored < 0 || stored > 3) {
         return false;
     }
+    // Read, changed and written back as one step: another rating of this student in another
+    // program waits for it and then changes the block as written.
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForMarks)) return false;
     const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
     std::string block;
     if (!file.readAt(marksOffset(g, s), kMarksSize, block)) {
@@ -323,46 +399,27 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
     return true;
 }
 
-int Register::markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue) {
+std::optional<std::string> Register::marksBlock(StudentCode code) {
     const int g = student::group(code);
     const int s = student::slot(code);
-    if (!isSlot(g) || !isSlot(s)) return -1;
-    const auto block = readField(marksOffset(g, s), kMarksSize);
-    if (!block) {
-        report(kCannotOpenForMarks);
-        return -1;
-    }
-    const int subject = code::subject(what);
-    if (subject >= kSubjects) return -1;
+    if (!isSlot(g) || !isSlot(s)) return std::nullopt;
+    auto block = readField(marksOffset(g, s), kMarksSize);
+    if (!block) report(kCannotOpenForMarks);
+    return block;
+}
+
+int Register::markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue) {
+    const auto block = marksBlock(code);
+    if (!block || code::subject(what) >= kSubjects) return -1;
     const auto image = catalogue.load();
     if (!image) return -1;
+    return markFrom(*block, what, *image);
+}
 
-    int sum = 0;
-    int count = 0;
-    auto addTopic = [&](int topic) {
-        for (int l = 0; l < kCatalogueSlots; ++l) {
-            if (image->isLessonEmpty(code::make(subject, topic, l))) continue;
-            sum += lessonBits(*block, subject, topic, l);
-            ++count;
-        }
-    };
-
-    const int topic = code::topic(what);
-    const int lesson = code::lesson(what);
-    if (topic == code::kNone) {
-        if (image->isSubjectEmpty(code::make(subject))) return -1;
-        for (int t = 0; t < kCatalogueSlots; ++t) {
-            if (!image->isTopicEmpty(code::make(subject, t))) addTopic(t);
-        }
-    } else if (lesson == code::kNone) {
-        if (image->isTopicEmpty(code::make(subject, topic))) return -1;
-        addTopic(topic);
-    } else {
-        if (image->isLessonEmpty(code::make(subject, topic, lesson))) return -1;
-        return lessonBits(*block, subject, topic, lesson);
-    }
-    if (count == 0) return -1;
-    return static_cast<int>(std::ceil(static_cast<double>(sum) / count));
+int Register::markOf(StudentCode code, CatalogueCode what, const CatalogueImage& catalogue) {
+    const auto block = marksBlock(code);
+    if (!block) return -1;
+    return markFrom(*block, what, catalogue);
 }
 
 }  // namespace klio

@@ -15,6 +15,7 @@
 #include "common/state.h"
 #include "common/textcodec.h"
 #include "kb/catalogue.h"
+#include "kb/kb_lock.h"
 #include "register/register.h"
 #include "textmode/session.h"
 #include "textmode/shell/command_line.h"
@@ -36,6 +37,14 @@ std::vector<std::filesystem::path> helpFiles() {
     return files;
 }
 
+// A compaction that failed leaves a whole store (the old or the new one), but the user should
+// know that it did not finish and why.
+void reportCompaction(const CompactionOutcome& outcome) {
+    if (!outcome.failed()) return;
+    std::cerr << "kliodos: compaction of the knowledge base failed:\n";
+    for (const std::string& failure : outcome.failures) std::cerr << "  " << failure << '\n';
+}
+
 int runPanel() {
     // Checked before the data files are made, so that a run without a terminal leaves nothing.
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -47,6 +56,14 @@ int runPanel() {
     PanelRefresh refresh;
     Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
     Catalogue catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    // Held for the whole run: other runs may share the knowledge base; a compaction waits for
+    // the last one out.
+    kb::KnowledgeBaseLock kbLock;
+    if (!kb::startRun(kbLock)) {
+        std::cerr << "kliodos: predmets.txt: the knowledge base is busy (a compaction is running)"
+                     " or cannot be opened\n";
+        return 1;
+    }
     Session session{state, catalogue, journal, notices};
     const PasswordSetting password = PasswordSetting::load();
 
@@ -62,7 +79,9 @@ int runPanel() {
                       refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
+    reportCompaction(session.compaction);
     if (const int sig = tui::TerminalBackend::caughtSignal()) {
+        if (sig == SIGXFSZ) std::cerr << "kliodos: a file reached the size limit (ulimit -f)\n";
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }

@@ -4,6 +4,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "kb/catalogue.h"
+#include "kb/compaction.h"
 #include "register/register.h"
 
 namespace klio::textmode {
@@ -14,6 +15,8 @@ struct Session {
     Catalogue& catalogue;
     Register& journal;
     Notices& notices;  // message boxes with one OK button, in the text edition's words
+    // What the compaction at the end of the run did, told once the terminal is restored.
+    CompactionOutcome compaction{};
 };
 
 // Study mode: one lesson, a topic's lessons or a subject's lessons (lessons/).

@@ -111,7 +111,7 @@ struct TerminalBackend::Impl {
     bool usable = true;
     bool closed = false;
     struct sigaction oldInt {
-    }, oldTerm{}, oldHup{};
+    }, oldTerm{}, oldHup{}, oldXfsz{};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 };
 
@@ -179,6 +179,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     sigaction(SIGINT, &sa, &impl.oldInt);
     sigaction(SIGTERM, &sa, &impl.oldTerm);
     sigaction(SIGHUP, &sa, &impl.oldHup);
+    // A write past `ulimit -f`: the write fails and is reported, and the run ends as for the
+    // other signals, with the terminal restored.
+    sigaction(SIGXFSZ, &sa, &impl.oldXfsz);
     gCaughtSignal = 0;
     curs_set(0);
     return backend;
@@ -189,6 +192,7 @@ TerminalBackend::~TerminalBackend() {
     sigaction(SIGINT, &impl_->oldInt, nullptr);
     sigaction(SIGTERM, &impl_->oldTerm, nullptr);
     sigaction(SIGHUP, &impl_->oldHup, nullptr);
+    sigaction(SIGXFSZ, &impl_->oldXfsz, nullptr);
 }
 
 TPoint TerminalBackend::size() const {

@@ -1,7 +1,8 @@
 #pragma once
-// What the lesson editor and the test authoring window share: a private copy of their store's
-// index, written back after each save and, if it is still not on disk, when the window is
-// destroyed; and the question Esc asks before leaving.
+// What the lesson editor and the test authoring window share: a copy of their store's index
+// (each save writes its record and the index on disk in one locked step, and the copy then
+// follows the index on disk); the index written back when the window is left unsaved; and the
+// question Esc asks before leaving.
 
 #include <string>
 
@@ -46,8 +47,10 @@ class TAuthoringDialog : public tui::TDialog {
           index_(store_.loadIndex()),
           code_(session.state.currentCode) {}
 
+    // Writes the index on disk back as it is now (never this window's copy, which another
+    // program's save may have overtaken).
     bool writeIndex() {
-        indexOnDisk_ = store_.saveIndex(index_);
+        indexOnDisk_ = store_.writeBackIndex();
         return indexOnDisk_;
     }
     // A stored text did not fit: the window will not run, and there is nothing to write back.
@@ -55,8 +58,8 @@ class TAuthoringDialog : public tui::TDialog {
         loaded_ = false;
         indexOnDisk_ = true;
     }
-    // After a record was appended the index on disk is out of date until written.
-    void indexChanged() { indexOnDisk_ = false; }
+    // A save wrote the index with its record.
+    void indexSaved() { indexOnDisk_ = true; }
 
     Session& session_;
     Store store_;

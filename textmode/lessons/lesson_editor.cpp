@@ -17,7 +17,7 @@ TLessonEditor::TLessonEditor(const TRect& bounds, std::string title, Session& se
 
     // A stored lesson goes in as an insertion, so it counts as a change and is saved again
     // on leaving, even untouched.
-    if (const auto lines = store_.lessonText(index_, code_)) {
+    if (const auto lines = store_.lessonText(code_)) {
         const bool fits = memo_->insertText(linesToText(*lines));
         memo_->setCursorPtr(0);
         memo_->scrollTo(0, 0);
@@ -30,8 +30,8 @@ bool TLessonEditor::save() {
     session_.state.lessonsTouched = true;
     const TStringArray lines = textToLines(memo_->getData());
     if (!store_.appendLesson(index_, code_, lines)) return false;
-    indexChanged();
-    return writeIndex();
+    indexSaved();
+    return true;
 }
 
 void TLessonEditor::handleEvent(TEvent& event) {

@@ -17,13 +17,11 @@ constexpr int kSlots = 15;
 class Study {
   public:
     explicit Study(Session& session)
-        : session_(session),
-          store_(session.notices, session.state, TextCodec::identity()),
-          index_(store_.loadIndex()) {}
+        : session_(session), store_(session.notices, session.state, TextCodec::identity()) {}
 
     // A lesson is ready when its whole code is indexed and its record reads back.
     bool ready(CatalogueCode c) const {
-        return code::test(c) == code::kNone && store_.lessonText(index_, c).has_value();
+        return code::test(c) == code::kNone && store_.lessonText(c).has_value();
     }
 
     // Shows the lesson named by currentCode; false when the input has ended.
@@ -66,7 +64,6 @@ class Study {
   private:
     Session& session_;
     LessonStore store_;
-    TSpravDict index_;
 };
 
 }  // namespace

@@ -109,8 +109,8 @@ bool TTestEditor::save() {
     keyHard_ = next.hard;
     keyReady_ = next.ready;
     record_ = std::move(next);
-    indexChanged();
-    return writeIndex();
+    indexSaved();
+    return true;
 }
 
 void TTestEditor::handleEvent(TEvent& event) {

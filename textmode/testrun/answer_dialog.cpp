@@ -24,8 +24,7 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
     flags = 0;
 
     TestStore store(session.notices, session.state, TextCodec::identity());
-    const TSpravDict index = store.loadIndex();
-    if (auto found = store.test(index, test)) {
+    if (auto found = store.test(test)) {
         record_ = std::move(*found);
         found_ = true;
     }
