@@ -144,6 +144,11 @@ bool Env::exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool Env::isPlainFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool Env::syncDirectoryOf(const std::string& path) {
     const int fd = retryOpen(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;

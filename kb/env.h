@@ -44,6 +44,8 @@ class Env {
     virtual bool remove(const std::string& path);
     // True when a directory entry of that name exists (a symlink is not followed).
     virtual bool exists(const std::string& path);
+    // True when the name is a regular file itself (not a symlink to one).
+    virtual bool isPlainFile(const std::string& path);
     // Makes renames in the directory of `path` durable.
     virtual bool syncDirectoryOf(const std::string& path);
     // An open-file-description lock on [start, start + length), taken without waiting. Such

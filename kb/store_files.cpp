@@ -15,14 +15,15 @@ StoreFiles StoreFiles::tests() {
 }
 
 bool compactionPending(const StoreFiles& files, Env& env) {
-    return env.exists(files.tempIndex) && !env.exists(files.tempRecords);
+    // Only a plain file can be a compaction's: a symlink there was planted, not written by us.
+    return env.isPlainFile(files.tempIndex) && !env.exists(files.tempRecords);
 }
 
 bool recoverCompaction(const StoreFiles& files, Env& env) {
     if (compactionPending(files, env))
         return env.rename(files.tempIndex, files.index) && env.syncDirectoryOf(files.index);
-    // Left by a compaction that stopped before its first rename: the old store is whole. The
-    // temporary index goes first, as alone it would read as a finished compaction.
+    // Left by a compaction that stopped before its first rename (the old store is whole), or
+    // planted. The temporary index goes first, as alone it would read as a finished compaction.
     bool ok = true;
     if (env.exists(files.tempIndex)) ok = env.remove(files.tempIndex);
     if (ok && env.exists(files.tempRecords)) ok = env.remove(files.tempRecords);

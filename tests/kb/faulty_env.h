@@ -51,6 +51,7 @@ class FaultyEnv final : public kb::Env {
     }
     bool remove(const std::string& p) override { return !fail() && Env::remove(p); }
     bool exists(const std::string& p) override { return !fail() && Env::exists(p); }
+    bool isPlainFile(const std::string& p) override { return !fail() && Env::isPlainFile(p); }
     bool syncDirectoryOf(const std::string& p) override {
         return !fail() && Env::syncDirectoryOf(p);
     }
