@@ -18,7 +18,10 @@ namespace {
 // Created files get every read and write bit the umask allows, as other programs' files do.
 constexpr mode_t kCreateMode = 0666;
 constexpr std::size_t kReadChunk = 1 << 16;
-constexpr std::chrono::milliseconds kLockRetry{10};
+// Waiting for a lock polls, first often (most locks are held for a few milliseconds), then
+// less often.
+constexpr std::chrono::microseconds kFirstLockRetry{500};
+constexpr std::chrono::microseconds kLastLockRetry{8000};
 
 int retryOpen(const char* path, int flags) {
     int fd;
@@ -281,11 +284,13 @@ bool replaceFile(Env& env, const std::string& path, std::string_view bytes) {
 bool lockWithin(Env& env, int fd, LockKind kind, std::uint64_t start, std::uint64_t length,
                 std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto retry = kFirstLockRetry;
     for (;;) {
         if (env.tryLock(fd, kind, start, length)) return true;
         if (errno != EAGAIN && errno != EACCES) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(kLockRetry);
+        std::this_thread::sleep_for(retry);
+        retry = std::min(retry * 2, kLastLockRetry);
     }
 }
 

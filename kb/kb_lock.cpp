@@ -1,6 +1,7 @@
 #include "kb/kb_lock.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "kb/store_files.h"
 
@@ -71,11 +72,35 @@ ExclusiveForCompaction::~ExclusiveForCompaction() {
     if (run_ != nullptr && held_) run_->holdShared();
 }
 
+namespace {
+
+// The temporary file of an index replacement that a killed program left ("urok.spr.PID-N.tmp").
+bool isLeftTemporary(const std::string& name) {
+    for (const StoreFiles& files : {StoreFiles::lessons(), StoreFiles::tests()}) {
+        const std::string prefix = files.index + ".";
+        if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
+            name.find_first_not_of("0123456789-", prefix.size()) == name.size() - 4)
+            return true;
+    }
+    return false;
+}
+
+void removeLeftTemporaries(Env& env) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (isLeftTemporary(name)) env.remove(name);
+    }
+}
+
+}  // namespace
+
 bool startRun(KnowledgeBaseLock& lock, Env& env) {
     if (lock.tryExclusive()) {
-        // Alone: whatever a compaction left is no one's work in progress.
+        // Alone: whatever a compaction or an index save left is no one's work in progress.
         recoverCompaction(StoreFiles::tests(), env);
         recoverCompaction(StoreFiles::lessons(), env);
+        removeLeftTemporaries(env);
     }
     if (!lock.holdShared()) return false;
     lock.markAsRun();

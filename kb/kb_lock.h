@@ -61,7 +61,8 @@ class ExclusiveForCompaction {
 };
 
 // At the start of a run: with no other run there, finishes an interrupted compaction of both
-// stores and removes what an abandoned one left; then holds the lock shared for the run.
+// stores and removes what an abandoned one or a killed index save left (in the current
+// directory, the knowledge base); then holds the lock shared for the run.
 // False (nothing else done) when the lock could not be had.
 bool startRun(KnowledgeBaseLock& lock, Env& env = systemEnv());
 

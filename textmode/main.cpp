@@ -51,6 +51,9 @@ int runPanel() {
         std::cerr << "kliodos: standard input and output must be a terminal\n";
         return 1;
     }
+    // A write past `ulimit -f` then fails (and is reported) instead of killing the program
+    // silently; while the terminal is in use it also ends the run with the terminal restored.
+    std::signal(SIGXFSZ, SIG_IGN);
     ProgramState state;
     TuiNotices notices;
     PanelRefresh refresh;

@@ -135,6 +135,8 @@ TEST_F(LockingTest, CompactionWaitsForTheLastRunOut) {
 TEST_F(LockingTest, ARunAloneClearsAStoppedCompactionAndOnlyThen) {
     spit("test2.txt", "stale");
     spit("test2.spr", "stale");
+    spit("urok.spr.4242-7.tmp", "stale");  // an index save killed before its rename
+    spit("urok.spr.notes.tmp", "someone's");
     {
         kb::KnowledgeBaseLock other;
         ASSERT_TRUE(other.holdShared());
@@ -142,11 +144,14 @@ TEST_F(LockingTest, ARunAloneClearsAStoppedCompactionAndOnlyThen) {
         ASSERT_TRUE(kb::startRun(run));
         EXPECT_TRUE(exists("test2.txt"));
         EXPECT_TRUE(exists("test2.spr"));
+        EXPECT_TRUE(exists("urok.spr.4242-7.tmp"));
     }
     kb::KnowledgeBaseLock run;
     ASSERT_TRUE(kb::startRun(run));
     EXPECT_FALSE(exists("test2.txt"));
     EXPECT_FALSE(exists("test2.spr"));
+    EXPECT_FALSE(exists("urok.spr.4242-7.tmp"));
+    EXPECT_TRUE(exists("urok.spr.notes.tmp"));
 }
 
 }  // namespace
