@@ -5,17 +5,6 @@ namespace klio {
 LessonStore::LessonStore(Notices& notices, ProgramState& state, TextCodec codec, kb::Env& env)
     : files_(kb::StoreFiles::lessons(), notices, env), state_(state), codec_(codec) {}
 
-namespace {
-std::optional<TStringArray> lessonAt(const kb::MappedFile& records, std::uint32_t offset,
-                                     const TextCodec& codec) {
-    if (offset >= records.size()) return std::nullopt;
-    le::Reader in(records.data() + offset, records.size() - offset);
-    TStringArray lines;
-    if (!lines.read(in, codec)) return std::nullopt;
-    return lines;
-}
-}  // namespace
-
 IntDWORD LessonStore::lessonKey(CatalogueCode code) {
     return IntDWORD(code | 0x000Fu);
 }
@@ -34,17 +23,12 @@ std::optional<TSpravDict::Handle> LessonStore::findLesson(const TSpravDict& inde
 }
 
 std::optional<TStringArray> LessonStore::readLesson(std::uint32_t offset) const {
-    const auto records = files_.openRecords();
-    if (!records) return std::nullopt;
-    return lessonAt(*records, offset, codec_);
+    return files_.readAt<TStringArray>(offset, codec_);
 }
 
 std::optional<TStringArray> LessonStore::lessonText(CatalogueCode code) const {
-    const auto now = files_.snapshot();
-    if (!now) return std::nullopt;
-    const auto entry = findLesson(now->index, code);
-    if (!entry) return std::nullopt;
-    return lessonAt(now->records, now->index.value(*entry).value(), codec_);
+    return files_.current<TStringArray>(
+        [&](const TSpravDict& index) { return findLesson(index, code); }, codec_);
 }
 
 bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines) {

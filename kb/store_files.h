@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/endian.h"
 #include "common/notices.h"
+#include "common/textcodec.h"
 #include "kb/env.h"
 #include "kb/spravdict.h"
 
@@ -81,7 +83,36 @@ class RecordFiles {
     // appended, so an offset once indexed stays valid until the next compaction).
     std::optional<MappedFile> openRecords() const;
 
+    // One record (a TStringArray or a TypeTest) read at `offset`; nullopt when the record
+    // file is missing or the record is damaged.
+    template <typename Record>
+    std::optional<Record> readAt(std::uint32_t offset, const TextCodec& codec) const {
+        const auto records = openRecords();
+        if (!records) return std::nullopt;
+        return recordAt<Record>(*records, offset, codec);
+    }
+    // The record the index on disk names now, looked up with `find` under the store's shared
+    // lock; nullopt when there is none or it cannot be read.
+    template <typename Record, typename Find>
+    std::optional<Record> current(const Find& find, const TextCodec& codec) const {
+        const auto now = snapshot();
+        if (!now) return std::nullopt;
+        const auto entry = find(now->index);
+        if (!entry) return std::nullopt;
+        return recordAt<Record>(now->records, now->index.value(*entry).value(), codec);
+    }
+
   private:
+    template <typename Record>
+    static std::optional<Record> recordAt(const MappedFile& records, std::uint32_t offset,
+                                          const TextCodec& codec) {
+        if (offset >= records.size()) return std::nullopt;
+        le::Reader in(records.data() + offset, records.size() - offset);
+        Record record;
+        if (!record.read(in, codec)) return std::nullopt;
+        return record;
+    }
+
     // The store's lock for one operation; a report names the file when it was not had.
     HeldLock lock(LockKind kind) const;
     bool locked(const HeldLock& lock) const;

@@ -84,17 +84,6 @@ std::size_t storedTestLength(const unsigned char* data, std::size_t size) {
 TestStore::TestStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
     : files_(kb::StoreFiles::tests(), notices, env), codec_(codec) {}
 
-namespace {
-std::optional<TypeTest> testAt(const kb::MappedFile& records, std::uint32_t offset,
-                               const TextCodec& codec) {
-    if (offset >= records.size()) return std::nullopt;
-    le::Reader in(records.data() + offset, records.size() - offset);
-    TypeTest record;
-    if (!record.read(in, codec)) return std::nullopt;
-    return record;
-}
-}  // namespace
-
 TSpravDict TestStore::loadIndex() const {
     return files_.loadIndex();
 }
@@ -111,17 +100,12 @@ std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index,
 }
 
 std::optional<TypeTest> TestStore::readTest(std::uint32_t offset) const {
-    const auto records = files_.openRecords();
-    if (!records) return std::nullopt;
-    return testAt(*records, offset, codec_);
+    return files_.readAt<TypeTest>(offset, codec_);
 }
 
 std::optional<TypeTest> TestStore::test(CatalogueCode code) const {
-    const auto now = files_.snapshot();
-    if (!now) return std::nullopt;
-    const auto entry = findTest(now->index, code);
-    if (!entry) return std::nullopt;
-    return testAt(now->records, now->index.value(*entry).value(), codec_);
+    return files_.current<TypeTest>([&](const TSpravDict& index) { return findTest(index, code); },
+                                    codec_);
 }
 
 bool TestStore::appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,

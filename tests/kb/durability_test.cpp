@@ -150,7 +150,9 @@ TEST_F(DurabilityTest, AFailureOrAKillAtAnyFileCallOfASaveLosesNoLesson) {
                 }
                 ++calls;
                 // A refused save is reported; a kill may not get to say anything.
-                if (!saved && mode == FaultyEnv::Mode::FailOnce) EXPECT_FALSE(notices.seen.empty());
+                if (!saved && mode == FaultyEnv::Mode::FailOnce) {
+                    EXPECT_FALSE(notices.seen.empty());
+                }
                 auto now = readable(kLessons + 1);
                 auto want = expected(kLessons);
                 // The changed lesson may show either its old or its new state.
@@ -161,8 +163,12 @@ TEST_F(DurabilityTest, AFailureOrAKillAtAnyFileCallOfASaveLosesNoLesson) {
                     want[lessonCode(kLessons)] = textOf(kLessons);
                 EXPECT_EQ(now, want);
                 // Only what was reported as saved is sure to be there.
-                if (saved && op.changed == -1) EXPECT_TRUE(now.contains(lessonCode(kLessons)));
-                if (saved && op.changed == 5) EXPECT_FALSE(now.contains(lessonCode(5)));
+                if (saved && op.changed == -1) {
+                    EXPECT_TRUE(now.contains(lessonCode(kLessons)));
+                }
+                if (saved && op.changed == 5) {
+                    EXPECT_FALSE(now.contains(lessonCode(5)));
+                }
             }
             EXPECT_GE(calls, 8) << op.name;
         }
