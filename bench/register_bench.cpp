@@ -33,8 +33,8 @@ class FullKnowledgeBase {
         std::filesystem::current_path(dir_);
         writeCatalogue();
 
-        journal.emplace("jurnal.txt", RegisterContext{notices, refresh, state, codec});
-        catalogue.emplace("predmets.txt", CatalogueContext{notices, refresh, state, codec});
+        journal.emplace("jurnal.txt", KbContext{notices, refresh, state, codec});
+        catalogue.emplace("predmets.txt", KbContext{notices, refresh, state, codec});
         journal->addGroup("G");
         journal->addStudent(student::make(0), "S");
         for (int s = 0; s < 8; ++s)

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/knowledge_base.h"
+#include "app/test_run.h"
 #include "common/codepage.h"
 #include "kb/catalogue.h"
 #include "kb/compaction.h"
@@ -100,7 +102,7 @@ StudentCode studentOf(int n) {
     return student::make(n / kStudentsPerGroup, n % kStudentsPerGroup);
 }
 
-class FixedRandom final : public textmode::RandomSource {
+class FixedRandom final : public app::RandomSource {
   public:
     int next() override { return 0; }
 };
@@ -112,9 +114,9 @@ int studentProcess(int n, const Base& base, int rounds) {
     StderrNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
-    Catalogue catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
-    textmode::Session session{state, catalogue, journal, notices};
+    textmode::Session session(app::Edition::Text, notices, refresh, state);
+    Register& journal = session.journal();
+    Catalogue& catalogue = session.catalogue();
     std::vector<long> micros;
     for (int round = 0; round < rounds; ++round) {
         auto backend = std::make_unique<tui::HeadlessBackend>();
@@ -170,6 +172,8 @@ int authorProcess(const Base& base) {
         const CatalogueCode test = base.tests[version % base.tests.size()];
         if (tests.appendTest(testIndex, testRecord(test, version), 0, 1)) last[test] = version;
     }
+    // What the lesson draft does on a save: the lesson store is compacted at the end.
+    state.lessonsTouched = true;
     const auto compaction = compactTouchedStores(state);
     std::ofstream out("load.last");
     for (const auto& [code, v] : last) out << code << ' ' << v << '\n';

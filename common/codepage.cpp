@@ -172,4 +172,19 @@ char32_t decodeUtf8(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
+std::uint8_t upper866(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 0x20);
+    if (byte >= 0xA0 && byte <= 0xAF) return static_cast<std::uint8_t>(byte - 0x20);  // а..п
+    if (byte >= 0xE0 && byte <= 0xEF) return static_cast<std::uint8_t>(byte - 0x50);  // р..я
+    if (byte == 0xF1) return 0xF0;                                                     // ё
+    return byte;
+}
+
+std::uint8_t upper1251(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 0x20);
+    if (byte >= 0xE0) return static_cast<std::uint8_t>(byte - 0x20);  // а..я
+    if (byte == 0xB8) return 0xA8;                                    // ё
+    return byte;
+}
+
 }  // namespace klio::cp

@@ -29,6 +29,11 @@ std::string cp866ToCp1251(std::string_view bytes);
 void cp1251ToCp866InPlace(char* data, std::size_t size);
 void cp866ToCp1251InPlace(char* data, std::size_t size);
 
+// Upper case of one letter: a..z, and the Cyrillic а..я and ё of each page (866: а..п 0xA0..0xAF,
+// р..я 0xE0..0xEF, ё 0xF1; 1251: а..я 0xE0..0xFF, ё 0xB8). Every other byte stays as it is.
+std::uint8_t upper866(std::uint8_t byte);
+std::uint8_t upper1251(std::uint8_t byte);
+
 // UTF-8 helpers shared by the converters and by the terminal backend.
 void appendUtf8(std::string& out, char32_t cp);
 // Decodes one code point starting at text[pos] and advances pos; U+FFFD on a bad sequence.

@@ -1,9 +1,14 @@
 #pragma once
-// How the data layer tells the user about a failure, and how it has an edition redraw a list.
-// Each edition implements both interfaces; tests implement them to record what was reported.
+// How the data layer tells the user about a failure, and how it has an edition redraw a list;
+// the context that carries both to the stores. Each edition implements both interfaces; tests
+// implement them to record what was reported.
 
 #include <optional>
 #include <string>
+
+#include "common/levels.h"
+#include "common/state.h"
+#include "common/textcodec.h"
 
 namespace klio {
 
@@ -22,32 +27,38 @@ struct Notice {
 };
 
 class Notices {
-public:
+  public:
     virtual ~Notices() = default;
     // Shown modally with one OK button; returns when the user has dismissed it.
     virtual void report(const Notice& notice) = 0;
 };
 
-// The levels whose lists an add or a delete redraws.
-enum class ListLevel { Subject, Topic, Lesson, Test, Group, Student };
-
 class ListRefresh {
-public:
+  public:
     virtual ~ListRefresh() = default;
     // After an add (added = true) or a delete of `slot` at `level`. `name` is the slot's new
     // name in the edition's in-memory code page (empty after a delete). The text-mode edition
     // rebuilds the level's list; the desktop edition replaces row `slot` and selects it on add.
-    virtual void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) = 0;
+    virtual void refreshLevel(Level level, int slot, const std::string& name, bool added) = 0;
+};
+
+// What the data layer needs from its surroundings: where to report, what to redraw, the shared
+// state and the edition's code page. One per edition; every reference outlives its users.
+struct KbContext {
+    Notices& notices;
+    ListRefresh& refresh;
+    ProgramState& state;
+    TextCodec codec;
 };
 
 // For callers that want neither (tools, the demo generator).
 class SilentNotices final : public Notices {
-public:
+  public:
     void report(const Notice&) override {}
 };
 class NoRefresh final : public ListRefresh {
-public:
-    void refreshLevel(ListLevel, int, const std::string&, bool) override {}
+  public:
+    void refreshLevel(Level, int, const std::string&, bool) override {}
 };
 
 }  // namespace klio

@@ -120,7 +120,7 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
 
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return "cannot create " + file.parent_path().string() + ": " + ec.message();
+    if (ec) return "не удалось создать " + file.parent_path().string() + ": " + ec.message();
 
     // Write beside the file and rename, so that a failure never leaves half a setting.
     const std::filesystem::path temp = file.string() + ".new";
@@ -132,7 +132,7 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
         if (!out) {
             umask(oldMask);
             std::filesystem::remove(temp, ec);
-            return "cannot write " + temp.string();
+            return "не удалось записать " + temp.string();
         }
     }
     umask(oldMask);
@@ -140,7 +140,7 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
     std::filesystem::rename(temp, file, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
-        return "cannot replace " + file.string();
+        return "не удалось заменить " + file.string();
     }
     return {};
 }
@@ -148,30 +148,30 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
 int runSetPasswordDialogue(const std::filesystem::path& file, std::istream& in, std::ostream& out) {
     std::string first;
     std::string second;
-    if (!askLine(in, out, "New developer password (6 characters): ", first)) {
-        out << "No password given; nothing changed.\n";
+    if (!askLine(in, out, "Новый пароль разработчика (6 знаков): ", first)) {
+        out << "Пароль не введен; ничего не изменено.\n";
         return 1;
     }
     if (!PasswordSetting::isAcceptable(first)) {
         wipe(first);
-        out << "The password must be exactly 6 characters; nothing changed.\n";
+        out << "В пароле должно быть ровно 6 знаков; ничего не изменено.\n";
         return 1;
     }
-    const bool repeated = askLine(in, out, "Repeat the password: ", second);
+    const bool repeated = askLine(in, out, "Повторите пароль: ", second);
     const bool same = repeated && first == second;
     wipe(second);
     if (!same) {
         wipe(first);
-        out << "The two passwords differ; nothing changed.\n";
+        out << "Пароли не совпадают; ничего не изменено.\n";
         return 1;
     }
     const std::string error = PasswordSetting::store(file, first);
     wipe(first);
     if (!error.empty()) {
-        out << "Password not changed: " << error << "\n";
+        out << "Пароль не изменен: " << error << "\n";
         return 1;
     }
-    out << "Password changed (" << file.string() << ").\n";
+    out << "Пароль изменен (" << file.string() << ").\n";
     return 0;
 }
 

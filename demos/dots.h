@@ -44,7 +44,8 @@ class LinearRandom : public RandomSource {
     std::uint32_t state_;
 };
 
-// How long the eye gets to see each step; the original hardware paced these by its own speed.
+// How long the eye gets to see each step; without these pauses a fast machine would show the
+// whole pattern at once.
 struct Pace {
     int generationMs = 60;    // after each grown generation
     int sweepMs = 30;         // after each colour-cycling sweep (about 33 sweeps a second)

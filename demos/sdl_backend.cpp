@@ -11,7 +11,7 @@ namespace klio::vga {
 namespace {
 
 // Keys without a character of their own. Other special keys (arrows, function keys) arrive as
-// the 0 that DOS gave as the first byte of an extended key: they still count as "a key".
+// 0, the first byte of an extended key code: they still count as "a key".
 int specialKeyCode(SDL_Keycode sym) {
     switch (sym) {
         case SDLK_ESCAPE:

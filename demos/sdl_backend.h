@@ -1,6 +1,7 @@
 #pragma once
 // The emulated screen in an SDL window, scaled by a whole factor with its 16:10 shape kept.
-// Keys typed in the window become DOS-style key codes; closing the window counts as Escape.
+// Keys typed in the window become the library's key codes (a character, or 0 first for a key
+// without one); closing the window counts as Escape.
 
 #include <deque>
 #include <string>

@@ -49,7 +49,7 @@ class Vga {
     void err();
     std::function<void(int)> exitProgram;
 
-    // Messages the library prints, as DOS printed them over the screen.
+    // Where the library prints its messages (over the screen, as text); tests catch them here.
     void setTextOutput(std::ostream& out) { text_ = &out; }
     std::ostream& textOutput() { return *text_; }
 

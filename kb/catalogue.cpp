@@ -12,63 +12,24 @@
 namespace klio {
 namespace {
 
-using kbmsg::Level;
-
 // The message texts name the file by its bare name, whatever path the catalogue was built with.
 constexpr const char* kFileLabel = "predmets.txt";
 
 constexpr std::size_t kSubjectBlock = 22415;
 constexpr std::size_t kTopicBlock = 1490;
 constexpr std::size_t kLessonBlock = 95;
-constexpr int kSubjects = 8;
-constexpr int kSlots = 15;
 
 std::size_t fieldWidth(Level level) {
     return level == Level::Test ? Catalogue::kTestNameWidth : Catalogue::kNameWidth;
 }
 
-int shiftOf(Level level) {
-    switch (level) {
-        case Level::Subject:
-            return 12;
-        case Level::Topic:
-            return 8;
-        case Level::Lesson:
-            return 4;
-        default:
-            return 0;
-    }
-}
-
-int slotOf(Level level, CatalogueCode c) {
-    return (c >> shiftOf(level)) & 0xF;
-}
-
 CatalogueCode withSlot(Level level, CatalogueCode c, int slot) {
-    const int shift = shiftOf(level);
-    return static_cast<CatalogueCode>((c & ~(0xF << shift)) | (slot << shift));
-}
-
-ListLevel listLevel(Level level) {
-    switch (level) {
-        case Level::Subject:
-            return ListLevel::Subject;
-        case Level::Topic:
-            return ListLevel::Topic;
-        case Level::Lesson:
-            return ListLevel::Lesson;
-        default:
-            return ListLevel::Test;
-    }
-}
-
-int slotCount(Level level) {
-    return level == Level::Subject ? kSubjects : kSlots;
+    return static_cast<CatalogueCode>(withSlotIn(level, c, slot));
 }
 
 // True when every nibble down to `level` names a slot that exists in the file.
 bool addressable(Level level, CatalogueCode c) {
-    if (code::subject(c) >= kSubjects) return false;
+    if (code::subject(c) >= kSubjectSlots) return false;
     if (level >= Level::Topic && code::topic(c) >= kSlots) return false;
     if (level >= Level::Lesson && code::lesson(c) >= kSlots) return false;
     if (level >= Level::Test && code::test(c) >= kSlots) return false;
@@ -194,7 +155,7 @@ class CatalogueFile {
 
 }  // namespace
 
-Catalogue::Catalogue(std::string fileName, CatalogueContext context)
+Catalogue::Catalogue(std::string fileName, KbContext context)
     : fileName_(std::move(fileName)), ctx_(context) {
     kb::Env& env = kb::systemEnv();
     kb::File probe(env, env.openExisting(fileName_, kb::Env::Access::Read));
@@ -355,7 +316,7 @@ int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
     }
     const int slot = static_cast<int>(freeSlot - siblings->begin());
     if (!writeName(levelIndex, withSlot(level, c, slot), name)) return failure;
-    ctx_.refresh.refreshLevel(listLevel(level), slot, name, true);
+    ctx_.refresh.refreshLevel(level, slot, name, true);
     ctx_.state.currentCode = withSlot(level, ctx_.state.currentCode, slot);
     return slot;
 }
@@ -396,7 +357,7 @@ bool Catalogue::remove(int levelIndex, CatalogueCode c) {
         }
     }
     if (!writeName(levelIndex, c, "")) return false;
-    ctx_.refresh.refreshLevel(listLevel(level), slotOf(level, c), "", false);
+    ctx_.refresh.refreshLevel(level, slotIn(level, c), "", false);
     return true;
 }
 

@@ -40,14 +40,6 @@ constexpr bool hasSubject(CatalogueCode c) {
 }
 }  // namespace code
 
-// What the catalogue needs from its surroundings. All references must outlive the catalogue.
-struct CatalogueContext {
-    Notices& notices;
-    ListRefresh& refresh;
-    ProgramState& state;
-    TextCodec codec;
-};
-
 // The whole file in memory, for walks that would otherwise open it thousands of times
 // (the progress report). Names are the raw 866 field bytes up to the first zero.
 class CatalogueImage {
@@ -74,7 +66,7 @@ class Catalogue {
     static constexpr std::size_t kTestNameWidth = 2;
 
     // Opens the file to see that it is there; creates an empty one only when there is none.
-    Catalogue(std::string fileName, CatalogueContext context);
+    Catalogue(std::string fileName, KbContext context);
 
     // Empties every name, in place.
     void createEmpty();
@@ -108,10 +100,10 @@ class Catalogue {
     std::optional<CatalogueImage> load();
 
     const std::string& fileName() const { return fileName_; }
-    const CatalogueContext& context() const { return ctx_; }
+    const KbContext& context() const { return ctx_; }
 
   private:
-    // Levels are numbered as in kbmsg::Level: subject 0, topic 1, lesson 2, test 3.
+    // Levels are numbered as in Level: subject 0, topic 1, lesson 2, test 3.
     // nullopt after the failure has been reported.
     std::optional<std::string> readName(int level, CatalogueCode c);
     // The names of every slot of `childLevel` under `parent`, in one open of the file.
@@ -126,7 +118,7 @@ class Catalogue {
     bool locked(const kb::HeldLock& lock, bool readsFirst);
 
     std::string fileName_;
-    CatalogueContext ctx_;
+    KbContext ctx_;
 };
 
 }  // namespace klio

@@ -2,8 +2,8 @@
 
 namespace klio {
 
-LessonStore::LessonStore(Notices& notices, ProgramState& state, TextCodec codec, kb::Env& env)
-    : files_(kb::StoreFiles::lessons(), notices, env), state_(state), codec_(codec) {}
+LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
+    : files_(kb::StoreFiles::lessons(), notices, env), codec_(codec) {}
 
 IntDWORD LessonStore::lessonKey(CatalogueCode code) {
     return IntDWORD(code | 0x000Fu);
@@ -34,7 +34,7 @@ std::optional<TStringArray> LessonStore::lessonText(CatalogueCode code) const {
 bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines) {
     std::string record;
     lines.write(record, codec_);
-    const bool saved = files_.commit(
+    return files_.commit(
         record,
         [&](TSpravDict& onDisk, std::uint32_t offset) {
             if (const auto entry = findLesson(onDisk, code)) {
@@ -44,8 +44,6 @@ bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStr
             }
         },
         index);
-    if (saved) state_.lessonsTouched = true;
-    return saved;
 }
 
 bool LessonStore::removeLesson(CatalogueCode code) {

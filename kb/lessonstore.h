@@ -40,15 +40,15 @@ class LessonStore {
     std::optional<TStringArray> lessonText(CatalogueCode code) const;
 
     // In one locked step appends the lines as a new record and points the lesson's entry in
-    // the index on disk at it; `index` then holds that index. Marks the store touched. False
-    // (reported, `index` unchanged) when the save was not stored.
+    // the index on disk at it; `index` then holds that index. False (reported, `index`
+    // unchanged) when the save was not stored. Asking for the compaction that the new record
+    // calls for is the caller's (the lesson draft).
     bool appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines);
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);
 
   private:
     kb::RecordFiles files_;
-    ProgramState& state_;
     TextCodec codec_;
 };
 

@@ -7,8 +7,8 @@
 
 namespace klio::kbmsg {
 
-// The catalogue levels, in the order of the code's nibbles.
-enum class Level { Subject, Topic, Lesson, Test };
+// Only the catalogue levels (subject to test) have messages here.
+using klio::Level;
 
 Notice nameTooLong(Level level);
 Notice cannotOpenForWriting(const std::string& fileName);

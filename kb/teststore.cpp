@@ -130,7 +130,7 @@ bool TestStore::removeTest(CatalogueCode code) {
 std::vector<CatalogueCode> TestStore::readyTests(const TSpravDict& index, CatalogueCode lesson,
                                                  bool hard) const {
     std::vector<CatalogueCode> out;
-    for (int slot = 0; slot < 15; ++slot) {
+    for (int slot = 0; slot < kSlots; ++slot) {
         const auto code = static_cast<CatalogueCode>((lesson & 0xFFF0u) | slot);
         if (index.lookup(testKey(code, hard, true))) out.push_back(code);
     }

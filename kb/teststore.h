@@ -22,11 +22,14 @@ constexpr std::uint32_t kHardBit = 0x40000000u;
 
 IntDWORD testKey(CatalogueCode code, bool hard, bool ready);
 
+// The time limit, in seconds, of a test that has not been written yet.
+constexpr std::uint16_t kDefaultTestTime = 300;
+
 // One test record. On disk: task, answer and hint line arrays, then time, hard, ready and
 // code as 16-bit words (the code last, although it comes first in memory).
 struct TypeTest {
-    TypeTest(CatalogueCode code = kNoCode, std::uint16_t time = 300, std::uint16_t hard = 0,
-             std::uint16_t ready = 0)
+    TypeTest(CatalogueCode code = kNoCode, std::uint16_t time = kDefaultTestTime,
+             std::uint16_t hard = 0, std::uint16_t ready = 0)
         : code(code), time(time), hard(hard), ready(ready) {}
 
     TStringArray task;

@@ -13,8 +13,7 @@ const Notice kNoStudentChosen{"Внимание!", "Сначала выбери�
 const Notice kBadQuery{"Внимание!", "Ошибка в запросе оценки", "Ошибка в запросе оценки",
                        std::nullopt, WinIcon::Stop};
 
-constexpr int kSubjects = 8;
-constexpr int kSlots = 15;
+constexpr int kSubjects = kSubjectSlots;
 constexpr std::size_t kNameColumn = 55;
 
 // Builds the lines of one report; labels are converted once to the in-memory code page.

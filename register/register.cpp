@@ -1,5 +1,6 @@
 #include "register/register.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <utility>
@@ -58,8 +59,8 @@ const Notice kNoStudentChosen{"Сообщение", "Не выбран студ�
 // The message texts name the file by its bare name, whatever path the register was built with.
 constexpr const char* kFileLabel = "jurnal.txt";
 
-constexpr int kSubjects = 8;
-constexpr int kCatalogueSlots = 15;  // topics per subject, lessons per topic
+constexpr int kSubjects = kSubjectSlots;
+constexpr int kCatalogueSlots = klio::kSlots;  // topics per subject, lessons per topic
 
 bool isSlot(int slot) {
     return slot >= 0 && slot < Register::kSlots;
@@ -109,7 +110,7 @@ int markFrom(const std::string& block, CatalogueCode what, const CatalogueImage&
 
 }  // namespace
 
-Register::Register(std::string fileName, RegisterContext context)
+Register::Register(std::string fileName, KbContext context)
     : fileName_(std::move(fileName)), ctx_(context) {
     const JournalFile probe(fileName_, JournalFile::Mode::Read);
     if (probe.isOpen()) return;
@@ -267,36 +268,43 @@ bool Register::isGroupEmpty(StudentCode code) {
     return true;
 }
 
-int Register::addGroup(const std::string& name) {
-    if (name.empty() || name.size() > kGroupNameWidth) {
-        report(kBadGroupName);
-        return -1;
+int Register::addName(Level level, int g, const std::string& name) {
+    const bool group = level == Level::Group;
+    const int failure = group ? -1 : kSlots;
+    if (name.empty() || name.size() > (group ? kGroupNameWidth : kStudentNameWidth)) {
+        report(group ? kBadGroupName : kBadStudentName);
+        return failure;
     }
     // The free slot found must still be free when written: no other add may come between.
     const auto lock = writeLock();
-    if (!locked(lock, kCannotOpenForNames)) return -1;
-    const auto names = readGroupNames();
+    if (!locked(lock, kCannotOpenForNames)) return failure;
+    const auto names = group ? readGroupNames() : readStudentNames(g);
     if (!names) {
         report(kCannotOpenForNames);
-        return -1;
+        return failure;
     }
-    for (const auto& n : *names) {
-        if (n == name) {
-            report(kDuplicateGroup);
-            return -1;
-        }
+    if (std::find(names->begin(), names->end(), name) != names->end()) {
+        report(group ? kDuplicateGroup : kDuplicateStudent);
+        return failure;
     }
-    int g = 0;
-    while (g < kSlots && !(*names)[g].empty()) ++g;
-    if (g == kSlots) {
-        report(kGroupsFull);
-        return -1;
+    const auto free =
+        std::find_if(names->begin(), names->end(), [](const auto& n) { return n.empty(); });
+    if (free == names->end()) {
+        report(group ? kGroupsFull : kStudentsFull);
+        return failure;
     }
-    if (!writeGroupName(student::make(g), name)) return -1;
-    ctx_.refresh.refreshLevel(ListLevel::Group, g, name, true);
+    const int slot = static_cast<int>(free - names->begin());
+    const bool written = group ? writeGroupName(student::make(slot), name)
+                               : writeStudentName(student::make(g, slot), name);
+    if (!written) return failure;
+    ctx_.refresh.refreshLevel(level, slot, name, true);
     ctx_.state.currentStudent =
-        static_cast<StudentCode>((g << 4) | (ctx_.state.currentStudent & 0x0F));
-    return g;
+        static_cast<StudentCode>(withSlotIn(level, ctx_.state.currentStudent, slot));
+    return slot;
+}
+
+int Register::addGroup(const std::string& name) {
+    return addName(Level::Group, student::kNone, name);
 }
 
 int Register::addStudent(StudentCode code, const std::string& name) {
@@ -305,33 +313,7 @@ int Register::addStudent(StudentCode code, const std::string& name) {
         report(kAddStudentNoGroup);
         return kSlots;
     }
-    if (name.empty() || name.size() > kStudentNameWidth) {
-        report(kBadStudentName);
-        return kSlots;
-    }
-    const auto lock = writeLock();
-    if (!locked(lock, kCannotOpenForNames)) return kSlots;
-    const auto names = readStudentNames(g);
-    if (!names) {
-        report(kCannotOpenForNames);
-        return kSlots;
-    }
-    for (const auto& n : *names) {
-        if (n == name) {
-            report(kDuplicateStudent);
-            return kSlots;
-        }
-    }
-    int s = 0;
-    while (s < kSlots && !(*names)[s].empty()) ++s;
-    if (s == kSlots) {
-        report(kStudentsFull);
-        return kSlots;
-    }
-    if (!writeStudentName(student::make(g, s), name)) return kSlots;
-    ctx_.refresh.refreshLevel(ListLevel::Student, s, name, true);
-    ctx_.state.currentStudent = static_cast<StudentCode>((ctx_.state.currentStudent & 0xF0) | s);
-    return s;
+    return addName(Level::Student, g, name);
 }
 
 void Register::deleteGroup(StudentCode code) {
@@ -353,7 +335,7 @@ void Register::deleteGroup(StudentCode code) {
             return;
         }
     }
-    if (writeGroupName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Group, g, "", false);
+    if (writeGroupName(code, "")) ctx_.refresh.refreshLevel(Level::Group, g, "", false);
 }
 
 void Register::deleteStudent(StudentCode code) {
@@ -363,7 +345,7 @@ void Register::deleteStudent(StudentCode code) {
         report(kNoStudentChosen);
         return;
     }
-    if (setStudentName(code, "")) ctx_.refresh.refreshLevel(ListLevel::Student, s, "", false);
+    if (setStudentName(code, "")) ctx_.refresh.refreshLevel(Level::Student, s, "", false);
 }
 
 bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {

@@ -31,17 +31,9 @@ constexpr StudentCode make(int g, int s = kNone) {
 }
 }  // namespace student
 
-// What the register needs from its surroundings. All references must outlive the register.
-struct RegisterContext {
-    Notices& notices;
-    ListRefresh& refresh;
-    ProgramState& state;
-    TextCodec codec;
-};
-
 class Register {
   public:
-    static constexpr int kSlots = 15;  // groups, and students per group
+    static constexpr int kSlots = klio::kSlots;  // groups, and students per group
     static constexpr std::size_t kGroupNameWidth = 15;
     static constexpr std::size_t kStudentNameWidth = 30;
     static constexpr std::size_t kMarksSize = 480;
@@ -58,7 +50,7 @@ class Register {
     }
 
     // Checks that the file is there and creates an all-zero one when it is not.
-    Register(std::string fileName, RegisterContext context);
+    Register(std::string fileName, KbContext context);
 
     // Empties the register, in place (creating the file when it is missing).
     void createEmpty();
@@ -90,7 +82,7 @@ class Register {
     int markOf(StudentCode code, CatalogueCode what, const CatalogueImage& catalogue);
 
     const std::string& fileName() const { return fileName_; }
-    const RegisterContext& context() const { return ctx_; }
+    const KbContext& context() const { return ctx_; }
 
   private:
     using Names = std::array<std::string, kSlots>;
@@ -101,6 +93,10 @@ class Register {
     std::optional<std::string> readField(std::size_t offset, std::size_t width);
     // The student's marks block; nullopt for a code without a student, or after a report.
     std::optional<std::string> marksBlock(StudentCode code);
+    // Adds a group (g unused) or a student of group g in the first free slot, under the
+    // register's lock; the slot, or -1 for a group and 15 for a student after the refusal was
+    // reported.
+    int addName(Level level, int g, const std::string& name);
     std::string fieldText(const std::string& field) const;
     bool writeName(std::size_t offset, std::size_t width, const std::string& name,
                    std::size_t zeroTail);
@@ -112,7 +108,7 @@ class Register {
     void report(const Notice& notice) { ctx_.notices.report(notice); }
 
     std::string fileName_;
-    RegisterContext ctx_;
+    KbContext ctx_;
 };
 
 }  // namespace klio

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
-#include "common/textcodec.h"
-#include "kb/catalogue.h"
 #include "kb/kb_lock.h"
-#include "register/register.h"
 #include "textmode/session.h"
 #include "textmode/shell/command_line.h"
 #include "textmode/shell/panel_app.h"
@@ -27,13 +25,14 @@ namespace {
 using namespace klio;
 using namespace klio::textmode;
 
-// The guide: the knowledge base's own, else the installed one, else the one of the source tree
-// this program was built from (so that a program run from its build folder has it too).
+// The guide: the knowledge base's own, else the installed one, else the copy the build puts beside
+// this program (so that a program run from its build folder has it too).
 std::vector<std::filesystem::path> helpFiles() {
     std::vector<std::filesystem::path> files{"help.txt",
                                              std::filesystem::path(KLIO_DATA_DIR) / "help.txt"};
-    const std::filesystem::path source(__FILE__);
-    if (source.is_absolute()) files.push_back(source.parent_path().parent_path() / "data/help.txt");
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) files.push_back(self.parent_path() / "help.txt");
     return files;
 }
 
@@ -41,14 +40,14 @@ std::vector<std::filesystem::path> helpFiles() {
 // know that it did not finish and why.
 void reportCompaction(const CompactionOutcome& outcome) {
     if (!outcome.failed()) return;
-    std::cerr << "kliodos: compaction of the knowledge base failed:\n";
+    std::cerr << "kliodos: сжатие базы знаний не удалось:\n";
     for (const std::string& failure : outcome.failures) std::cerr << "  " << failure << '\n';
 }
 
 int runPanel() {
     // Checked before the data files are made, so that a run without a terminal leaves nothing.
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-        std::cerr << "kliodos: standard input and output must be a terminal\n";
+        std::cerr << "kliodos: стандартные ввод и вывод должны быть терминалом\n";
         return 1;
     }
     // A write past `ulimit -f` then fails (and is reported) instead of killing the program
@@ -57,17 +56,15 @@ int runPanel() {
     ProgramState state;
     TuiNotices notices;
     PanelRefresh refresh;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
-    Catalogue catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    app::KnowledgeBase session(app::Edition::Text, notices, refresh, state);
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
     kb::KnowledgeBaseLock kbLock;
     if (!kb::startRun(kbLock)) {
-        std::cerr << "kliodos: predmets.txt: the knowledge base is busy (a compaction is running)"
-                     " or cannot be opened\n";
+        std::cerr << "kliodos: predmets.txt: база знаний занята (идёт сжатие) или не "
+                     "открывается\n";
         return 1;
     }
-    Session session{state, catalogue, journal, notices};
     const PasswordSetting password = PasswordSetting::load();
 
     std::string error;
@@ -78,13 +75,12 @@ int runPanel() {
     }
     {
         TPanelApp app(std::move(backend),
-                      PanelSetup{session, notices, password, standardModeRunners(), helpFiles()},
-                      refresh);
+                      PanelSetup{session, password, standardModeRunners(), helpFiles()}, refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
-    reportCompaction(session.compaction);
+    reportCompaction(session.compaction());
     if (const int sig = tui::TerminalBackend::caughtSignal()) {
-        if (sig == SIGXFSZ) std::cerr << "kliodos: a file reached the size limit (ulimit -f)\n";
+        if (sig == SIGXFSZ) std::cerr << "kliodos: файл достиг предельного размера (ulimit -f)\n";
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }
@@ -100,10 +96,10 @@ int main(int argc, char** argv) {
             std::cout << usageText();
             return 0;
         case CommandLine::Action::Version:
-            std::cout << "kliodos " << KLIO_VERSION << '\n';
+            std::cout << versionText(KLIO_VERSION);
             return 0;
         case CommandLine::Action::Error:
-            std::cerr << "kliodos: " << cmd.error << "\nTry 'kliodos --help'.\n";
+            std::cerr << "kliodos: " << cmd.error << "\nСправка: kliodos --help\n";
             return 2;
         case CommandLine::Action::SetPassword:
             return runSetPasswordDialogue(
@@ -115,7 +111,7 @@ int main(int argc, char** argv) {
     if (!cmd.directory.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_directory(cmd.directory, ec)) {
-            std::cerr << "kliodos: " << cmd.directory << ": no such directory\n";
+            std::cerr << "kliodos: " << cmd.directory << ": нет такого каталога\n";
             return 1;
         }
         if (::chdir(cmd.directory.c_str()) != 0) {

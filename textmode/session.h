@@ -1,23 +1,13 @@
 #pragma once
 // What the control panel hands to every window it opens, and the entry points of those windows.
 
-#include "common/notices.h"
-#include "common/state.h"
-#include "kb/catalogue.h"
-#include "kb/compaction.h"
-#include "register/register.h"
+#include "app/knowledge_base.h"
 
 namespace klio::textmode {
 
-// Everything a window of the run may need. The program owns all of it for the whole run.
-struct Session {
-    ProgramState& state;
-    Catalogue& catalogue;
-    Register& journal;
-    Notices& notices;  // message boxes with one OK button, in the text edition's words
-    // What the compaction at the end of the run did, told once the terminal is restored.
-    CompactionOutcome compaction{};
-};
+// Everything a window of the run may need: the catalogue, the register and the stores in the
+// text edition's code page, the notices and the shared state. The program owns it for the run.
+using Session = app::KnowledgeBase;
 
 // Study mode: one lesson, a topic's lessons or a subject's lessons (lessons/).
 void runStudy(Session& session);

@@ -10,7 +10,8 @@ namespace klio::tui {
 namespace {
 constexpr int kMinCols = 80;
 constexpr int kMinRows = 25;
-// The PC timer runs at 18.2 Hz: tick k falls at k * 10000 / 182 ms.
+// The timer ticks at 18.2 Hz, so that 18 ticks make about one second: tick k falls at
+// k * 10000 / 182 ms.
 constexpr std::uint64_t kTickNum = 182;
 constexpr std::uint64_t kTickDen = 10000;
 // Ticks missed while the program could not run are caught up to this many, then skipped.
@@ -211,6 +212,17 @@ void TProgram::handleEvent(TEvent& event) {
 
 // ---- messageBox ------------------------------------------------------------------------------
 
+TRect grownBox(TRect bounds, int extraRows) {
+    if (extraRows <= 0) return bounds;
+    TProgram* app = TProgram::application();
+    const int limit = app && app->desktop() ? app->desktop()->size.y : kMinRows - 2;
+    bounds.b.y += extraRows;
+    if (bounds.height() > limit) bounds.b.y = bounds.a.y + limit;
+    if (bounds.b.y > limit) bounds.move(0, limit - bounds.b.y);
+    if (bounds.a.y < 0) bounds.move(0, -bounds.a.y);
+    return bounds;
+}
+
 std::uint16_t messageBox(std::string_view text, std::uint16_t options) {
     TProgram* app = TProgram::application();
     if (!app) return cmCancel;
@@ -224,18 +236,22 @@ std::uint16_t messageBox(std::string_view text, std::uint16_t options) {
                                       {mfNoButton, "~N~o", cmNo},
                                       {mfOKButton, "O~K~", cmOK},
                                       {mfCancelButton, "Cancel", cmCancel}};
-    TDialog dialog(TRect(0, 0, 40, 9), kTitles[options & 0x3]);
+    constexpr int kWidth = 40, kHeight = 9, kTextRows = 4;
+    const int needed = static_cast<int>(TStaticText::wrap(text, kWidth - 6).size());
+    const TRect box = grownBox(TRect(0, 0, kWidth, kHeight), needed - kTextRows);
+    const int h = box.height();
+    TDialog dialog(box, kTitles[options & 0x3]);
     dialog.options |= ofCentered;
-    dialog.insert(std::make_unique<TStaticText>(TRect(3, 2, 37, 6), std::string(text)));
+    dialog.insert(std::make_unique<TStaticText>(TRect(3, 2, kWidth - 3, h - 3), std::string(text)));
     int n = 0;
     for (const Choice& c : kButtons)
         if (options & c.flag) ++n;
     if (n == 0) return cmCancel;  // a box without buttons could never be closed
-    int x = (40 - (n * 10 + (n - 1) * 2)) / 2;
+    int x = (kWidth - (n * 10 + (n - 1) * 2)) / 2;
     bool first = true;
     for (const Choice& c : kButtons) {
         if (!(options & c.flag)) continue;
-        dialog.insert(std::make_unique<TButton>(TRect(x, 6, x + 10, 8), c.title, c.command,
+        dialog.insert(std::make_unique<TButton>(TRect(x, h - 3, x + 10, h - 1), c.title, c.command,
                                                 first ? TButton::bfDefault : TButton::bfNormal));
         first = false;
         x += 12;

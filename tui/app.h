@@ -97,9 +97,13 @@ class TApplication : public TProgram {
     using TProgram::TProgram;
 };
 
-// The standard message box: a 40 by 9 box centred on the desktop with the title "Warning",
-// "Error", "Information" or "Confirm" and the buttons of the flags; returns cmOK, cmCancel, cmYes
-// or cmNo.
+// A message box's bounds grown by `extraRows` so that a long text shows whole: the box grows
+// downwards and moves up where the desktop ends; it never grows taller than the desktop.
+TRect grownBox(TRect bounds, int extraRows);
+
+// The standard message box: a 40 by 9 box centred on the desktop (taller for a text of more than
+// four lines) with the title "Warning", "Error", "Information" or "Confirm" and the buttons of the
+// flags; returns cmOK, cmCancel, cmYes or cmNo.
 std::uint16_t messageBox(std::string_view text, std::uint16_t options);
 
 }  // namespace klio::tui

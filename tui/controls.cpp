@@ -177,7 +177,25 @@ void TInputLine::setData(std::string_view text) {
     data_.assign(text.substr(0, static_cast<std::size_t>(std::max(0, maxLen_))));
     curPos_ = static_cast<int>(data_.size());
     firstPos_ = 0;
+    allSelected_ = false;
     fitCursor();
+}
+
+void TInputLine::selectedChanged(bool nowSelected) {
+    allSelected_ = nowSelected && selectsOnFocus_ && !data_.empty();
+    if (allSelected_) {
+        curPos_ = static_cast<int>(data_.size());
+        fitCursor();
+    }
+}
+
+// The selected text goes; the cursor stays where the text began.
+void TInputLine::dropSelection() {
+    if (!allSelected_) return;
+    allSelected_ = false;
+    data_.clear();
+    curPos_ = 0;
+    firstPos_ = 0;
 }
 
 void TInputLine::fitCursor() {
@@ -189,7 +207,7 @@ void TInputLine::fitCursor() {
 }
 
 void TInputLine::draw(Canvas& canvas) {
-    std::uint8_t attr = color(Role::inputNormal);
+    std::uint8_t attr = color(allSelected_ && focused() ? Role::inputSelected : Role::inputNormal);
     std::uint8_t arrows = color(Role::inputArrows);
     canvas.fill(getExtent(), ' ', attr);
     const int visible = std::max(0, size.x - 2);
@@ -202,15 +220,37 @@ void TInputLine::draw(Canvas& canvas) {
 }
 
 void TInputLine::handleEvent(TEvent& event) {
-    const int len = static_cast<int>(data_.size());
     if (event.what == evMouseDown) {
+        const int len = static_cast<int>(data_.size());
         TPoint p = makeLocal(event.mouse.where);
         curPos_ = std::clamp(firstPos_ + p.x - 1, 0, len);
+        allSelected_ = false;
         fitCursor();
         clearEvent(event);
         return;
     }
     if (event.what != evKeyDown) return;
+    switch (event.keyDown.keyCode) {
+        case kbLeft:
+        case kbRight:
+        case kbHome:
+        case kbEnd:
+            allSelected_ = false;  // a cursor key keeps the text and moves from its end
+            break;
+        case kbBack:
+        case kbDel:
+            if (allSelected_) {
+                dropSelection();
+                fitCursor();
+                clearEvent(event);
+                return;
+            }
+            break;
+        default:
+            if (isTyped(event)) dropSelection();
+            break;
+    }
+    const int len = static_cast<int>(data_.size());
     switch (event.keyDown.keyCode) {
         case kbLeft:
             if (curPos_ > 0) --curPos_;

@@ -62,15 +62,23 @@ class TInputLine : public TView {
     int maxLen() const { return maxLen_; }
     int curPos() const { return curPos_; }
     int firstPos() const { return firstPos_; }
+    // True while the whole text is selected: the next typed character replaces it.
+    bool allSelected() const { return allSelected_; }
+    // Taking the focus selects the whole text, so that typing replaces what the line held; a
+    // click then puts the cursor where it points instead.
+    void selectedChanged(bool nowSelected) override;
 
   protected:
     std::string data_;
+    bool selectsOnFocus_ = true;
 
   private:
     void fitCursor();
+    void dropSelection();
     int maxLen_;
     int curPos_ = 0;
     int firstPos_ = 0;
+    bool allSelected_ = false;
 };
 
 // Radio buttons and check boxes: a column layout of items with a marker each.

@@ -14,6 +14,11 @@ namespace klio::tui {
 
 // ---- msgBox ----------------------------------------------------------------------------------
 
+namespace {
+// Rows of a message box that are not text: the frame, the gap and the row of buttons.
+constexpr int kMsgBoxChromeRows = 5;
+}  // namespace
+
 TMsgDialog::TMsgDialog(const TRect& bounds, std::string title) : TDialog(bounds, std::move(title)) {
     flags = 0;
 }
@@ -36,6 +41,10 @@ void TMsgDialog::handleEvent(TEvent& event) {
 std::unique_ptr<TMsgDialog> makeMsgDialog(TRect bounds, std::string_view title,
                                           std::string_view text, std::uint16_t flags) {
     if (bounds == TRect(0, 0, 0, 0)) bounds = TRect(20, 7, 60, 14);
+    // A text that needs more lines than the box has makes the box taller, never cut.
+    const int textRows = bounds.height() - kMsgBoxChromeRows;
+    const int needed = static_cast<int>(TStaticText::wrap(text, bounds.width() - 4).size());
+    bounds = grownBox(bounds, needed - textRows);
     auto dialog = std::make_unique<TMsgDialog>(bounds, std::string(title));
     const int w = bounds.width();
     const int h = bounds.height();
@@ -90,6 +99,9 @@ TTextPane::TTextPane(const TRect& bounds, std::string title, int number, TTermin
     TRect interior = getExtent();
     interior.grow(-1, -1);
     terminal_ = insert(std::make_unique<TTerminal>(interior, h, v, bufSize));
+    // Without a way to scroll sideways a long line continues on the next row, so that a reader
+    // sees all of it.
+    terminal_->setWrap(h == nullptr);
     terminal = terminal_;
 }
 
@@ -181,7 +193,7 @@ std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
-        if (c == '\x1A') break;  // the DOS end-of-text mark
+        if (c == '\x1A') break;  // Ctrl-Z ends a text file
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
         text += c;
     }

@@ -26,7 +26,8 @@ class TMsgDialog : public TDialog {
 };
 
 // Builds the message box of `flags` (any of mfOKButton, mfCancelButton, mfYesButton, mfNoButton)
-// without running it. Empty bounds mean (20,7)-(60,14).
+// without running it. Empty bounds mean (20,7)-(60,14). A text that needs more lines than the
+// box has makes it taller (see grownBox); a text that fits keeps the bounds as given.
 std::unique_ptr<TMsgDialog> makeMsgDialog(TRect bounds, std::string_view title,
                                           std::string_view text, std::uint16_t flags);
 // Shows the box modally on the desktop and returns the flag of the pressed button. Title and
@@ -34,7 +35,8 @@ std::unique_ptr<TMsgDialog> makeMsgDialog(TRect bounds, std::string_view title,
 std::uint16_t msgBox(TRect bounds, std::string_view title, std::string_view text,
                      std::uint16_t flags);
 
-// A framed window with one read-only terminal over its interior.
+// A framed window with one read-only terminal over its interior. Without a horizontal scroll
+// bar its long lines wrap onto the next rows.
 class TTextPane : public TWindow {
   public:
     // scrollOption 1: vertical scroll bar; 2: vertical and horizontal; anything else: none.

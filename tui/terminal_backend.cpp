@@ -5,8 +5,12 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -17,24 +21,50 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "tui/input_decoder.h"
 
 namespace klio::tui {
 
 namespace {
 
 volatile std::sig_atomic_t gCaughtSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
 bool gActive = false;
+bool gMouseOn = false;
 SCREEN* gScreen = nullptr;
 
 void onTerminationSignal(int sig) {
     gCaughtSignal = sig;
 }
 
-constexpr int kEscWaitMs = 25;
+void onResize(int) {
+    gResized = 1;
+}
+
+// How long a lone ESC waits for more before it is the Esc key, and how long a begun sequence
+// ("ESC [ 1 ;") waits for its rest, which a slow link may deliver late: no one types those
+// bytes by hand, and dropping them early would type the rest as text.
+constexpr std::uint64_t kEscWaitMs = 25;
+constexpr std::uint64_t kSequenceWaitMs = 500;
 constexpr int kPollSliceMs = 100;
+constexpr std::size_t kReadChunk = 4096;
+// Mouse reports of presses and releases, in the SGR form where the terminal knows it.
+constexpr const char* kMouseOn = "\033[?1000h\033[?1006h";
+constexpr const char* kMouseOff = "\033[?1006l\033[?1000l";
 // BIOS colour numbers (blue = 1, red = 4) to curses colour numbers (blue = 4, red = 1).
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Mode switches curses knows nothing of, written past its output buffer (nothing is pending in
+// it at either place this is used).
+void writeRaw(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
 
 void ensureUtf8Locale() {
     std::setlocale(LC_ALL, "");
@@ -45,63 +75,6 @@ void ensureUtf8Locale() {
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
-std::uint16_t functionKey(int code) {
-    switch (code) {
-        case KEY_UP:
-            return kbUp;
-        case KEY_DOWN:
-            return kbDown;
-        case KEY_LEFT:
-            return kbLeft;
-        case KEY_RIGHT:
-            return kbRight;
-        case KEY_HOME:
-            return kbHome;
-        case KEY_END:
-            return kbEnd;
-        case KEY_PPAGE:
-            return kbPgUp;
-        case KEY_NPAGE:
-            return kbPgDn;
-        case KEY_IC:
-            return kbIns;
-        case KEY_DC:
-            return kbDel;
-        case KEY_BACKSPACE:
-            return kbBack;
-        case KEY_ENTER:
-            return kbEnter;
-        case KEY_BTAB:
-            return kbShiftTab;
-        case KEY_SLEFT:
-            return kbShiftLeft;
-        case KEY_SRIGHT:
-            return kbShiftRight;
-        case KEY_SR:
-            return kbShiftUp;
-        case KEY_SF:
-            return kbShiftDown;
-        default:
-            break;
-    }
-    if (code >= KEY_F(1) && code <= KEY_F(10))
-        return static_cast<std::uint16_t>(kbF1 + ((code - KEY_F(1)) << 8));
-    // xterm-style modifiers: F13.. shift, F25.. ctrl, F49.. alt.
-    if (code >= KEY_F(25) && code <= KEY_F(34))
-        return static_cast<std::uint16_t>((0x5E + (code - KEY_F(25))) << 8);  // Ctrl-F1..F10
-    if (code >= KEY_F(49) && code <= KEY_F(58))
-        return static_cast<std::uint16_t>((0x68 + (code - KEY_F(49))) << 8);  // Alt-F1..F10
-    // Ctrl with the cursor keys has no fixed curses code; terminfo names it (modifier 5 = Ctrl).
-    if (const char* name = keyname(code)) {
-        static constexpr std::pair<std::string_view, std::uint16_t> kCtrlKeys[] = {
-            {"kHOM5", kbCtrlHome}, {"kEND5", kbCtrlEnd},  {"kLFT5", kbCtrlLeft},
-            {"kRIT5", kbCtrlRight}, {"kPRV5", kbCtrlPgUp}, {"kNXT5", kbCtrlPgDn}};
-        for (const auto& [keyName, key] : kCtrlKeys)
-            if (keyName == name) return key;
-    }
-    return 0;
-}
-
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -110,15 +83,19 @@ struct TerminalBackend::Impl {
     bool colors = false;
     bool usable = true;
     bool closed = false;
+    InputDecoder decoder;
+    std::uint64_t lastInputMs = 0;  // when the last bytes came
     struct sigaction oldInt {
-    }, oldTerm{}, oldHup{}, oldXfsz{};
+    }, oldTerm{}, oldHup{}, oldXfsz{}, oldWinch{};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    void lose();
 };
 
 void restoreTerminal() {
     if (!gActive) return;
     gActive = false;
-    mousemask(0, nullptr);
+    if (gMouseOn) writeRaw(kMouseOff);
+    gMouseOn = false;
     curs_set(1);
     endwin();
 }
@@ -131,22 +108,22 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {}
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     if (gActive) {
-        error = "the terminal is already in use";
+        error = "терминал уже занят";
         return nullptr;
     }
     const char* term = std::getenv("TERM");
     if (!term || !*term) {
-        error = "TERM is not set";
+        error = "переменная TERM не задана";
         return nullptr;
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "standard input and output must be a terminal";
+        error = "стандартные ввод и вывод должны быть терминалом";
         return nullptr;
     }
     ensureUtf8Locale();
     if (!gScreen) gScreen = newterm(nullptr, stdout, stdin);
     if (!gScreen) {
-        error = std::string("cannot use the terminal type ") + term;
+        error = std::string("не удается работать с терминалом типа ") + term;
         return nullptr;
     }
     set_term(gScreen);
@@ -158,15 +135,21 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
         std::atexit(restoreTerminal);
         atexitDone = true;
     }
-    set_escdelay(kEscWaitMs);
+    // Input is read and decoded here, not by curses (see poll): no keypad translation, no
+    // curses mouse, and no peeking at the input while the screen is written.
     raw();
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
+    typeahead(-1);
     leaveok(stdscr, FALSE);
-    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED, nullptr);
-    mouseinterval(0);
+    // Terminals that report a mouse (their description names the report) get press and release
+    // reports switched on.
+    const char* mouseKey = tigetstr(const_cast<char*>("kmous"));
+    if (mouseKey && mouseKey != reinterpret_cast<const char*>(-1) && *mouseKey) {
+        writeRaw(kMouseOn);
+        gMouseOn = true;
+    }
     if (has_colors() && start_color() == OK && COLOR_PAIRS >= 65) {
         impl.colors = true;
         for (short bg = 0; bg < 8; ++bg)
@@ -182,7 +165,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     // A write past `ulimit -f`: the write fails and is reported, and the run ends as for the
     // other signals, with the terminal restored.
     sigaction(SIGXFSZ, &sa, &impl.oldXfsz);
+    struct sigaction resize {};
+    resize.sa_handler = onResize;
+    sigemptyset(&resize.sa_mask);
+    sigaction(SIGWINCH, &resize, &impl.oldWinch);
     gCaughtSignal = 0;
+    gResized = 0;
     curs_set(0);
     return backend;
 }
@@ -193,6 +181,7 @@ TerminalBackend::~TerminalBackend() {
     sigaction(SIGTERM, &impl_->oldTerm, nullptr);
     sigaction(SIGHUP, &impl_->oldHup, nullptr);
     sigaction(SIGXFSZ, &impl_->oldXfsz, nullptr);
+    sigaction(SIGWINCH, &impl_->oldWinch, nullptr);
 }
 
 TPoint TerminalBackend::size() const {
@@ -215,75 +204,52 @@ bool TerminalBackend::usable() const {
     return impl_->usable;
 }
 
+void TerminalBackend::Impl::lose() {
+    // A terminal that has gone away (end of file, EIO) ends the run as a hang-up does.
+    closed = true;
+    if (gCaughtSignal == 0) gCaughtSignal = SIGHUP;
+}
+
 std::optional<TEvent> TerminalBackend::poll(std::uint64_t deadline) {
+    Impl& impl = *impl_;
     while (!closed()) {
-        std::uint64_t t = now();
-        if (t >= deadline) return std::nullopt;
-        timeout(static_cast<int>(std::min<std::uint64_t>(deadline - t, kPollSliceMs)));
-        wint_t ch = 0;
-        int r = get_wch(&ch);
-        if (r == ERR) continue;  // time slice over, or a signal interrupted the wait
-        if (r == KEY_CODE_YES) {
-            if (ch == KEY_RESIZE) return std::nullopt;
-            if (ch == KEY_MOUSE) {
-                MEVENT m;
-                if (getmouse(&m) != OK) continue;
-                TEvent e;
-                e.mouse.where = {m.x, m.y};
-                if (m.bstate & (BUTTON1_PRESSED | BUTTON3_PRESSED)) {
-                    e.what = evMouseDown;
-                    e.mouse.buttons = (m.bstate & BUTTON1_PRESSED) ? mbLeftButton : mbRightButton;
-                } else if (m.bstate & (BUTTON1_RELEASED | BUTTON3_RELEASED)) {
-                    e.what = evMouseUp;
-                } else {
-                    continue;
-                }
-                return e;
-            }
-            std::uint16_t k = functionKey(static_cast<int>(ch));
-            if (k) return TEvent::key(k);
+        if (auto event = impl.decoder.next(false)) return event;
+        if (gResized) {
+            gResized = 0;
+            winsize ws{};
+            if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+                resize_term(ws.ws_row, ws.ws_col);
+            return std::nullopt;
+        }
+        const std::uint64_t t = now();
+        const std::uint64_t sequenceDeadline =
+            impl.lastInputMs + (impl.decoder.holdingLoneEsc() ? kEscWaitMs : kSequenceWaitMs);
+        if (impl.decoder.holding() && t >= sequenceDeadline) {
+            if (auto event = impl.decoder.next(true)) return event;
             continue;
         }
-        // A character.
-        if (ch == 27) {
-            timeout(kEscWaitMs);
-            wint_t next = 0;
-            int r2 = get_wch(&next);
-            if (r2 == OK && next != 27 && next >= 32) {
-                std::uint8_t b = cp::unicodeToCp866(static_cast<char32_t>(next));
-                std::uint16_t alt = getAltCode(b);
-                if (alt) return TEvent::key(alt);
-                continue;
+        if (t >= deadline) return std::nullopt;
+        std::uint64_t until = impl.decoder.holding() ? sequenceDeadline : deadline;
+        until = std::min<std::uint64_t>(until, t + kPollSliceMs);
+        pollfd pfd{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, static_cast<int>(until - t));
+        if (ready < 0) {
+            if (errno != EINTR && errno != EAGAIN) impl.lose();
+            continue;  // a signal: the loop looks at what it changed
+        }
+        if (ready == 0) continue;
+        if (pfd.revents & POLLIN) {
+            char chunk[kReadChunk];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n > 0) {
+                impl.decoder.feed(std::string_view(chunk, static_cast<std::size_t>(n)));
+                impl.lastInputMs = now();
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                impl.lose();
             }
-            if (r2 == KEY_CODE_YES) {
-                std::uint16_t k = functionKey(static_cast<int>(next));
-                if (k >= kbF1 && k <= kbF10)
-                    return TEvent::key(static_cast<std::uint16_t>(k + 0x2D00));
-                if (k) return TEvent::key(k);
-            }
-            return TEvent::key(kbEsc);
+        } else if (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            impl.lose();
         }
-        switch (ch) {
-            case 13:
-            case 10:
-                return TEvent::key(kbEnter);
-            case 9:
-                return TEvent::key(kbTab);
-            case 8:
-            case 127:
-                return TEvent::key(kbBack);
-            default:
-                break;
-        }
-        if (ch < 32) {
-            // Ctrl+letter: the letter's scan code with the control character.
-            std::uint16_t scan = static_cast<std::uint16_t>(
-                keyForChar(static_cast<std::uint8_t>('A' + ch - 1)) & 0xFF00);
-            return TEvent::key(static_cast<std::uint16_t>(scan | ch));
-        }
-        std::uint8_t b = cp::unicodeToCp866(static_cast<char32_t>(ch));
-        if (b == '?' && ch != '?') continue;  // a character code page 866 cannot hold
-        return TEvent::key(keyForChar(b));
     }
     return std::nullopt;
 }

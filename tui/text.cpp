@@ -40,19 +40,32 @@ void TTerminal::clear() {
 }
 
 int TTerminal::lineCount() const {
-    return static_cast<int>(std::count(text_.begin(), text_.end(), '\n')) + 1;
+    return static_cast<int>(rows_.size());
+}
+
+void TTerminal::setWrap(bool on) {
+    wrap_ = on;
+    updateLimits();
+    scrollTo(delta_.x, delta_.y);
 }
 
 void TTerminal::updateLimits() {
-    maxWidth_ = 0;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t nl = text_.find('\n', start);
-        std::size_t end = nl == std::string::npos ? text_.size() : nl;
-        maxWidth_ = std::max(maxWidth_, static_cast<int>(end - start));
-        if (nl == std::string::npos) break;
-        start = nl + 1;
+    rows_.clear();
+    if (wrap_ && size.x > 0) {
+        rows_ = TStaticText::wrap(text_, size.x);
+    } else {
+        std::size_t start = 0;
+        while (true) {
+            std::size_t nl = text_.find('\n', start);
+            std::size_t end = nl == std::string::npos ? text_.size() : nl;
+            rows_.push_back(text_.substr(start, end - start));
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
     }
+    maxWidth_ = 0;
+    for (const std::string& row : rows_)
+        maxWidth_ = std::max(maxWidth_, static_cast<int>(row.size()));
     if (vScrollBar_)
         vScrollBar_->setParams(delta_.y, 0, std::max(0, lineCount() - size.y),
                                std::max(1, size.y - 1), 1);
@@ -71,18 +84,10 @@ void TTerminal::scrollTo(int x, int y) {
 void TTerminal::draw(Canvas& canvas) {
     std::uint8_t attr = color(Role::staticText);
     canvas.fill(getExtent(), ' ', attr);
-    std::size_t pos = 0;
-    for (int skip = 0; skip < delta_.y && pos <= text_.size(); ++skip) {
-        std::size_t nl = text_.find('\n', pos);
-        pos = nl == std::string::npos ? text_.size() + 1 : nl + 1;
-    }
-    for (int row = 0; row < size.y && pos <= text_.size(); ++row) {
-        std::size_t nl = text_.find('\n', pos);
-        std::size_t end = nl == std::string::npos ? text_.size() : nl;
-        std::string_view line(text_.data() + pos, end - pos);
+    for (int row = 0; row < size.y && delta_.y + row < lineCount(); ++row) {
+        std::string_view line = rows_[static_cast<std::size_t>(delta_.y + row)];
         if (static_cast<int>(line.size()) > delta_.x)
             canvas.text(0, row, line.substr(static_cast<std::size_t>(delta_.x)), attr, size.x);
-        pos = end + 1;
     }
 }
 
@@ -135,6 +140,26 @@ std::size_t TMemo::prevLine(std::size_t pos) const {
     std::size_t p = s - 1;
     if (buffer_[p] == '\n' && p > 0 && buffer_[p - 1] == '\r') --p;
     return lineStart(p);
+}
+
+namespace {
+bool isWordChar(char c) {
+    return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+}
+}  // namespace
+
+// The start of the word before `pos` (blanks and line breaks between are skipped).
+std::size_t TMemo::wordLeft(std::size_t pos) const {
+    while (pos > 0 && !isWordChar(buffer_[pos - 1])) --pos;
+    while (pos > 0 && isWordChar(buffer_[pos - 1])) --pos;
+    return pos;
+}
+
+// The start of the next word after `pos`, or the end of the text.
+std::size_t TMemo::wordRight(std::size_t pos) const {
+    while (pos < buffer_.size() && isWordChar(buffer_[pos])) ++pos;
+    while (pos < buffer_.size() && !isWordChar(buffer_[pos])) ++pos;
+    return pos;
 }
 
 std::size_t TMemo::lineAt(int line) const {
@@ -306,6 +331,12 @@ void TMemo::handleEvent(TEvent& event) {
             trackCursor();
             break;
         }
+        case kbCtrlLeft:
+            setCursorPtr(wordLeft(cur_));
+            break;
+        case kbCtrlRight:
+            setCursorPtr(wordRight(cur_));
+            break;
         case kbHome:
             setCursorPtr(lineStart(cur_));
             break;

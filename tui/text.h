@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tui/view.h"
 
@@ -12,7 +13,9 @@ namespace klio::tui {
 class TScrollBar;
 
 // A read-only text area over a buffer of a fixed size; lines end with line feeds. Writing more
-// than the buffer holds drops the oldest lines, as a circular buffer does.
+// than the buffer holds drops the oldest lines, as a circular buffer does. A line wider than the
+// area is cut at its right edge (to be scrolled sideways), or with setWrap(true) continues on the
+// rows below it; the text itself stays as written.
 class TTerminal : public TView {
   public:
     TTerminal(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar,
@@ -25,9 +28,12 @@ class TTerminal : public TView {
     void write(std::string_view text);
     void clear();
     void scrollTo(int x, int y);
+    void setWrap(bool on);
+    bool wraps() const { return wrap_; }
 
     std::size_t bufSize() const { return bufSize_; }
     const std::string& text() const { return text_; }
+    // The rows the text takes: its lines, or more when long lines wrap.
     int lineCount() const;
     TPoint delta() const { return delta_; }
 
@@ -37,12 +43,15 @@ class TTerminal : public TView {
     TScrollBar* vScrollBar_;
     std::size_t bufSize_;
     std::string text_;
+    std::vector<std::string> rows_;
+    bool wrap_ = false;
     TPoint delta_;
     int maxWidth_ = 0;
 };
 
 // A multi-line editor over a buffer of at most `bufSize` characters. Line breaks are CR LF (a
-// lone LF or CR also ends a line). Tab is left to the dialog, so it moves the focus.
+// lone LF or CR also ends a line). Tab is left to the dialog, so it moves the focus. Ctrl-Left
+// and Ctrl-Right move by words, Ctrl-Home and Ctrl-End to the ends of the text.
 class TMemo : public TView {
   public:
     TMemo(const TRect& bounds, TScrollBar* hScrollBar, TScrollBar* vScrollBar, TView* indicator,
@@ -70,6 +79,8 @@ class TMemo : public TView {
     std::size_t nextLine(std::size_t pos) const;
     std::size_t prevLine(std::size_t pos) const;
     std::size_t lineAt(int line) const;
+    std::size_t wordLeft(std::size_t pos) const;
+    std::size_t wordRight(std::size_t pos) const;
     int lineOf(std::size_t pos) const;
     int lineCount() const;
     std::size_t charPtr(std::size_t lineBegin, int column) const;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/codepage.h"
+
 namespace klio::tui {
 
 TRect& TRect::move(int dx, int dy) {
@@ -81,11 +83,7 @@ std::uint8_t scanOf(std::uint8_t ch) {
 }  // namespace
 
 std::uint8_t upper866(std::uint8_t ch) {
-    if (ch >= 'a' && ch <= 'z') return static_cast<std::uint8_t>(ch - 0x20);
-    if (ch >= 0xA0 && ch <= 0xAF) return static_cast<std::uint8_t>(ch - 0x20);
-    if (ch >= 0xE0 && ch <= 0xEF) return static_cast<std::uint8_t>(ch - 0x50);
-    if (ch == 0xF1) return 0xF0;
-    return ch;
+    return cp::upper866(ch);
 }
 
 std::uint16_t getAltCode(std::uint8_t ch) {

@@ -135,7 +135,7 @@ enum : std::uint16_t {
 std::uint16_t getAltCode(std::uint8_t ch);
 // The key code a typed character produces (scan code where the character has a key).
 std::uint16_t keyForChar(std::uint8_t ch);
-// Upper case for ASCII and 866 Cyrillic.
+// Upper case for ASCII and 866 Cyrillic, ё included (cp::upper866): hot keys match either case.
 std::uint8_t upper866(std::uint8_t ch);
 
 // Texts with ~hot~ letters.

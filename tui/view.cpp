@@ -245,8 +245,11 @@ void TGroup::removeAll() {
 
 void TGroup::setCurrent(TView* view) {
     if (view == current_) return;
+    TView* previous = current_;
     current_ = view;
     if (view && (view->options & ofTopSelect)) bringToFront(view);
+    if (previous) previous->selectedChanged(false);
+    if (view) view->selectedChanged(true);
 }
 
 void TGroup::bringToFront(TView* view) {
@@ -290,9 +293,11 @@ std::uint16_t TGroup::execView(TView& view) {
     view.setState(sfModal, true);
     std::uint16_t result = view.execute();
     view.setState(sfModal, wasModal);
-    detach(&view);
+    // The focus goes straight back to the view that had it, so that no other window is
+    // selected (and brought to the front) on the way.
     if (std::find(order_.begin(), order_.end(), saveCurrent) != order_.end())
         current_ = saveCurrent;
+    detach(&view);
     if (saveCapture != &view) mouseCapture() = saveCapture;
     return result;
 }

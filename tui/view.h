@@ -57,6 +57,10 @@ class TView {
     bool selected() const;
     bool focused() const;
 
+    // Called when the view becomes its owner's current view (Tab, a hot key, a click, focus())
+    // and when it stops being it.
+    virtual void selectedChanged(bool nowSelected) { (void)nowSelected; }
+
     // Cursor of the view, shown when the view is focused and has sfCursorVis.
     void setCursor(int x, int y) { cursor = {x, y}; }
     void showCursor() { setState(sfCursorVis, true); }

@@ -1,6 +1,6 @@
 #pragma once
-// Starts Windows ("win", found on PATH) with the given program, as the DOS stub in front of the
-// Windows edition does when that edition is started from the command line.
+// Starts Windows ("win", found on PATH) with the given program: what the launcher stub in front of
+// the Windows edition does when that edition is started from the command line.
 
 #include <string>
 

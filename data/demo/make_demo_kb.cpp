@@ -42,8 +42,8 @@ bool build() {
     NoRefresh refresh;
     ProgramState state;
     const TextCodec codec = TextCodec::identity();
-    Register journal("jurnal.txt", RegisterContext{notices, refresh, state, codec});
-    Catalogue catalogue("predmets.txt", CatalogueContext{notices, refresh, state, codec});
+    Register journal("jurnal.txt", KbContext{notices, refresh, state, codec});
+    Catalogue catalogue("predmets.txt", KbContext{notices, refresh, state, codec});
     LessonStore lessons(notices, state, codec);
     TestStore tests(notices, state, codec);
     TSpravDict lessonIndex;

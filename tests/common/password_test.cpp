@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
+
+#include "tests/support/tempdir.h"
 
 namespace klio {
 namespace {
@@ -15,14 +18,11 @@ namespace fs = std::filesystem;
 class PasswordTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("klio-pw-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        temp_.emplace();
+        dir_ = temp_->path();
         setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { temp_.reset(); }
 
     static std::string contents(const fs::path& file) {
         std::ifstream in(file);
@@ -31,6 +31,7 @@ protected:
         return s.str();
     }
 
+    std::optional<klio::testing::ScopedTempDir> temp_;
     fs::path dir_;
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "demos/headless_backend.h"
-#include "temp_dir.h"
+#include "tests/support/tempdir.h"
 
 namespace klio::dots {
 namespace {
@@ -92,7 +92,7 @@ class GrowthModel {
     std::array<std::array<int, 201>, 301> grid_{};
 };
 
-class Dotgrow : public klio::testing::InTempDir {};
+class Dotgrow : public klio::testing::TempDirTest {};
 
 TEST_F(Dotgrow, RecordsEachGenerationGrownFromThePreviousState) {
     constexpr std::uint32_t kSeed = 20240607;
@@ -188,7 +188,7 @@ TEST_F(Dotgrow, AnUnwritableRecordingIsReportedButTheDemoStillRuns) {
     EXPECT_GT(screen.shown.size(), 20u);
 }
 
-class Dotplay : public klio::testing::InTempDir {
+class Dotplay : public klio::testing::TempDirTest {
   protected:
     static void writeRecording(const std::vector<DotRecord>& records,
                                const std::string& tail = "") {

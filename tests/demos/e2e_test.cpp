@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "demos/dots.h"
-#include "temp_dir.h"
+#include "tests/support/tempdir.h"
 
 extern char** environ;
 
@@ -133,10 +133,10 @@ std::string capture(const std::vector<std::string>& argv, const std::vector<std:
     return output;
 }
 
-class DemoWindow : public klio::testing::InTempDir {
+class DemoWindow : public klio::testing::TempDirTest {
   protected:
     void SetUp() override {
-        InTempDir::SetUp();
+        TempDirTest::SetUp();
         xvfb_ = findOnPath("Xvfb");
         xdotool_ = findOnPath("xdotool");
         if (!xvfb_ || !xdotool_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
@@ -146,7 +146,7 @@ class DemoWindow : public klio::testing::InTempDir {
     void TearDown() override {
         if (server_) server_->terminate();
         server_.reset();
-        InTempDir::TearDown();
+        TempDirTest::TearDown();
     }
 
     // Xvfb picks a free display number itself (-displayfd) and reports it once it accepts
@@ -177,11 +177,18 @@ class DemoWindow : public klio::testing::InTempDir {
         return capture(argv, env());
     }
 
-    // The id of the window titled `title`, once it is shown.
+    // The id of the window titled `title`, once it is mapped and has its size: keys sent before
+    // that would go nowhere.
     std::string waitForWindow(const std::string& title, Child& program) {
-        for (int i = 0; i < 400 && program.running(); ++i) {
-            const std::string found = xdotool({"search", "--name", "^" + title + "$"});
-            if (!found.empty()) return found.substr(0, found.find('\n'));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (program.running() && std::chrono::steady_clock::now() < deadline) {
+            const std::string found =
+                xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"});
+            if (!found.empty()) {
+                const std::string window = found.substr(0, found.find('\n'));
+                if (xdotool({"getwindowgeometry", window}).find(kScaledSize) != std::string::npos)
+                    return window;
+            }
             std::this_thread::sleep_for(50ms);
         }
         return {};
@@ -191,20 +198,27 @@ class DemoWindow : public klio::testing::InTempDir {
         Child program({binary}, env());
         ASSERT_TRUE(program.started());
         const std::string window = waitForWindow(title, program);
-        ASSERT_FALSE(window.empty()) << title << " showed no window on " << display_
-                                     << (program.running() ? "" : "; it has ended")
+        ASSERT_FALSE(window.empty()) << title << " showed no " << kScaledSize << " window on "
+                                     << display_ << (program.running() ? "" : "; it has ended")
                                      << (server_->running() ? "" : "; the X server has ended");
-        EXPECT_NE(xdotool({"getwindowgeometry", window}).find("960x600"), std::string::npos)
-            << "the 320×200 screen is shown three times enlarged";
-        xdotool({"windowfocus", window});
-        xdotool({"key", "Escape"});
-        const auto status = program.waitFor(20s);
+        // Focus and Escape again until the program ends: a key that arrives while the window
+        // is still taking the focus is lost, not a fault of the program.
+        std::optional<int> status;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!status && std::chrono::steady_clock::now() < deadline) {
+            xdotool({"windowfocus", window});
+            xdotool({"key", "Escape"});
+            status = program.waitFor(1s);
+        }
         ASSERT_TRUE(status.has_value()) << title << " did not end on Escape";
         ASSERT_TRUE(WIFEXITED(*status)) << title << " was killed by a signal";
         EXPECT_EQ(WEXITSTATUS(*status), 0);
         EXPECT_TRUE(xdotool({"search", "--name", "^" + title + "$"}).empty())
             << "the window was left open";
     }
+
+    // The 320×200 screen is shown three times enlarged.
+    static constexpr const char* kScaledSize = "960x600";
 
     std::optional<std::string> xvfb_, xdotool_;
     std::string display_;

@@ -9,7 +9,7 @@
 
 #include "demos/headless_backend.h"
 #include "demos/palette.h"
-#include "temp_dir.h"
+#include "tests/support/tempdir.h"
 
 namespace klio::vga {
 namespace {
@@ -218,7 +218,7 @@ TEST(VgaSprite, DirectCopyWrapsRowsButStaysInsideVideoMemory) {
     EXPECT_EQ(s.at(319, 199), 5);
 }
 
-class VgaSpriteFile : public klio::testing::InTempDir {};
+class VgaSpriteFile : public klio::testing::TempDirTest {};
 
 TEST_F(VgaSpriteFile, ReadsWidthHeightAndPixels) {
     std::ofstream("s.spr", std::ios::binary).write("\x02\x02\x01\x02\x03\x04", 6);

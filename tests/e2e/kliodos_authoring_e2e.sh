@@ -11,24 +11,20 @@ WORK=$(mktemp -d)
 trap 'e2e_stop; rm -rf "$WORK"' EXIT
 
 # Focus moves by Tab through the panel's controls in insertion order (hidden ones skipped).
-tabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys Tab; done; }
-backtabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys BTab; done; }
+tabs() { e2e_tabs "$1"; }
+backtabs() { e2e_backtabs "$1"; }
 # The bytes of a file as lower-case hex, and a check against the expected hex.
 hex() { od -An -v -tx1 "$WORK/$1" 2>/dev/null | tr -d ' \n'; }
-expect_bytes() {
+bytes_are() {
     local file=$1 want=$2 got
     got=$(hex "$file")
-    [ "$got" = "$want" ] || e2e_fail "$file holds $got, expected $want"
+    [ "$got" = "$want" ] && return 0
+    echo "$file holds $got, expected $want" >&2
+    return 1
 }
+expect_bytes() { bytes_are "$@" || e2e_fail "$1 is not as expected"; }
 # Waits until a file holds the expected bytes (the program writes while the script goes on).
-wait_bytes() {
-    local file=$1 want=$2 i
-    for ((i = 0; i < 50; i++)); do
-        [ "$(hex "$file")" = "$want" ] && return 0
-        sleep 0.1
-    done
-    expect_bytes "$file" "$want"
-}
+wait_bytes() { e2e_until 5 bytes_are "$@" || e2e_fail "$1 is not as expected"; }
 
 # Expected stored forms (code page 866).
 PRIVET="8fe0a8a2a5e22c20aca8e021"              # "Привет, мир!" (12 bytes)
@@ -46,38 +42,36 @@ e2e_wait_for "Пульт управления разработкой" || exit 1
 # rests on the mode buttons, the first control of the cycle:
 #   0 modes, 1 OK, 2 Cancel, 3 Урок, 4 Тест, 5 Предмет, 6 Тема, 7..10 the subject, topic,
 #   lesson and test lines, ..., 16 Добавить, 17 Удалить, 18 Редактор, 19 the list.
-e2e_keys Tab
-e2e_type 529471
-e2e_keys Enter
-e2e_wait_for "Дoбавить" || exit 1
+# Every list command (and an add, which shows the list again) gives the list the focus.
+e2e_unlock
 
 # A subject, a topic, a lesson and a test, each added and then picked from the list.
 e2e_keys M-e
-tabs 7
+backtabs 12
 e2e_type "Физика"
 tabs 9 && e2e_keys Enter
-tabs 3 && e2e_keys Enter
+e2e_keys Enter
 e2e_wait_for "  Физика" || exit 1
 
 e2e_keys M-t
 backtabs 11
 e2e_type "Механика"
 tabs 8 && e2e_keys Enter
-tabs 3 && e2e_keys Enter
+e2e_keys Enter
 e2e_wait_for "Teма   ▄ Механика" || exit 1
 
 e2e_keys M-o
 backtabs 10
 e2e_type "Введение"
 tabs 7 && e2e_keys Enter
-tabs 3 && e2e_keys Enter
+e2e_keys Enter
 e2e_wait_for "Урoк   ▄ Введение" || exit 1
 
 backtabs 15 && e2e_keys Enter   # the "Tест" button
-tabs 6
+backtabs 9
 e2e_type "T1"
 tabs 6 && e2e_keys Enter
-tabs 3 && e2e_keys Enter
+e2e_keys Enter
 e2e_wait_for "Tест   ▄ T1" || exit 1
 
 # The test: task, reference answer, hint; ready for use; OK.
@@ -96,7 +90,7 @@ e2e_wait_for "[X] Готовность к эксплуатации" || exit 1
 e2e_keys Enter
 e2e_wait_gone "Тест : T1" || exit 1
 wait_bytes test.txt "$TEST1"
-expect_bytes test.spr "0100""00000080""00000000"
+wait_bytes test.spr "0100""00000080""00000000"
 
 # The lesson: pick it again (the test is then unchosen) and write two lines of Cyrillic.
 e2e_keys M-o
@@ -112,7 +106,7 @@ e2e_wait_for "Вы хотите выйти без записи?" || exit 1
 e2e_keys M-n
 e2e_wait_gone "Предметная область для подготовки урока" || exit 1
 wait_bytes urok.txt "$LESSON1"
-expect_bytes urok.spr "0100""0f000000""00000000"
+wait_bytes urok.spr "0100""0f000000""00000000"
 
 # A student studies it.
 e2e_keys M-m Right
@@ -141,7 +135,7 @@ LESSON2="000003000c${PRIVET}0d${VTORAYA}03616263"
 wait_bytes urok.txt "${LESSON1}${LESSON2}"
 
 tabs 4 && e2e_keys Enter        # from the mode buttons to the "Tест" button
-tabs 15 && e2e_keys Enter       # the list: pick "T1"
+e2e_keys Enter                  # the list: pick "T1"
 e2e_wait_for "Tест   ▄ T1" || exit 1
 for round in 1 2; do
     e2e_keys M-k

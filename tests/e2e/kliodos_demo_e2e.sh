@@ -21,8 +21,7 @@ e2e_wait_for "KLIO - программа для обучения и провер�
 e2e_keys Escape
 e2e_wait_gone "KLIO - руководство пользователя" || exit 1
 
-# Focus the list, then choose subject, topic and the demo lesson.
-e2e_keys BTab BTab BTab
+# Choose subject, topic and the demo lesson: each list takes the focus, Enter picks its row.
 e2e_keys M-e
 e2e_wait_for "Математика" || exit 1
 e2e_keys Enter
@@ -61,8 +60,8 @@ e2e_wait_for "Желаемая оценка" || exit 1
 e2e_keys M-n
 for round in 1 2 3; do
     e2e_wait_for "Тестирующее задание" || exit 1
-    sleep 0.3
-    answer=$(answer_for) || e2e_fail "round $round shows an unknown task"
+    e2e_until 5 answer_for >/dev/null || e2e_fail "round $round shows an unknown task"
+    answer=$(answer_for)
     e2e_type "$answer"
     e2e_keys M-k
     e2e_wait_for "Ваш ответ верен! Тест зачтен." || exit 1

@@ -3,6 +3,7 @@
 # Exit code 77 means "skipped" (CTest SKIP_RETURN_CODE).
 
 command -v tmux >/dev/null || { echo "tmux not installed"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_poll.sh"
 
 E2E_SESSION="klio-e2e-$$-$RANDOM"
 E2E_SOCKET="klio-e2e-$$"
@@ -30,28 +31,47 @@ e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
 e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l "$1"; }
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION"; }
 
+e2e_on_screen() { e2e_screen | grep -qF -- "$1"; }
+# e2e_row Y: the screen's row Y (0 is the top row).
+e2e_row() { e2e_screen | sed -n "$(($1 + 1))p"; }
+e2e_not_on_screen() { ! e2e_on_screen "$1"; }
+
 # e2e_wait_for TEXT [SECONDS]: waits until TEXT is on the screen; fails with the screen shown.
 e2e_wait_for() {
-    local text=$1 limit=${2:-10} i
-    for ((i = 0; i < limit * 10; i++)); do
-        e2e_screen | grep -qF -- "$text" && return 0
-        sleep 0.1
-    done
-    echo "timed out waiting for: $text" >&2
+    e2e_until "${2:-10}" e2e_on_screen "$1" && return 0
+    echo "timed out waiting for: $1" >&2
     e2e_screen >&2
     return 1
 }
 
 # e2e_wait_gone TEXT [SECONDS]
 e2e_wait_gone() {
-    local text=$1 limit=${2:-10} i
-    for ((i = 0; i < limit * 10; i++)); do
-        e2e_screen | grep -qF -- "$text" || return 0
-        sleep 0.1
-    done
-    echo "still on screen: $text" >&2
+    e2e_until "${2:-10}" e2e_not_on_screen "$1" && return 0
+    echo "still on screen: $1" >&2
     e2e_screen >&2
     return 1
+}
+
+# e2e_send_bytes BYTES...: writes raw bytes (given like printf's \x escapes) to the program's
+# terminal in one write, as a terminal sends a key's or a mouse report's sequence.
+e2e_send_bytes() {
+    local hex
+    hex=$(printf "$*" | od -An -v -tx1)
+    # shellcheck disable=SC2086
+    e2e_tmux send-keys -t "$E2E_SESSION" -H $hex
+}
+
+# e2e_tabs N, e2e_backtabs N: move the focus N controls on (back) in Tab order.
+e2e_tabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys Tab; done; }
+e2e_backtabs() { local i; for ((i = 0; i < $1; i++)); do e2e_keys BTab; done; }
+
+# e2e_unlock: from a freshly started panel (focus on "Пароль"), Development mode with the default
+# password; the focus then rests on the mode buttons.
+e2e_unlock() {
+    e2e_keys Tab
+    e2e_type 529471
+    e2e_keys Enter
+    e2e_wait_for "Дoбавить" || exit 1
 }
 
 e2e_stop() { e2e_tmux kill-server 2>/dev/null || true; }

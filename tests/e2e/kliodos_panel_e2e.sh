@@ -20,22 +20,20 @@ for f in urok.txt urok.spr test.txt test.spr; do
     [ ! -e "$base/$f" ] || e2e_fail "$f was created at start"
 done
 
-# Esc does nothing.
+# Esc does nothing: the password typed after it still reaches the panel.
 e2e_keys Escape
-sleep 0.5
-e2e_screen | grep -qF "Пульт управления разработкой" || e2e_fail "Esc closed the panel"
-e2e_screen | grep -qF "[exit" && e2e_fail "Esc ended the program"
 
 # Unlock: Tab from the "Пароль" button to the password line.
 e2e_keys Tab
 e2e_type "529471"
 e2e_wait_for "******" || exit 1
+e2e_screen | grep -qF "[exit" && e2e_fail "Esc ended the program"
 e2e_screen | grep -qF "529471" && e2e_fail "the password is shown"
 e2e_keys Enter
 e2e_wait_for "Дoбавить" || exit 1
 
-# The cascade: a topic before a subject.
-e2e_keys M-t
+# The cascade: a topic before a subject (the subject list then takes the focus).
+panel_list_key M-t
 e2e_wait_for "Нельзя выбирать тему раньше предмета" || exit 1
 e2e_keys Enter
 e2e_wait_gone "Нельзя выбирать тему раньше предмета" || exit 1
@@ -48,24 +46,24 @@ add_here() {  # LINE TEXT: type into the level's line and press "Дoбавить
 }
 
 add_here subjectLine "Физика"
-e2e_keys M-t
+panel_list_key M-t
 add_here topicLine "Оптика"
-e2e_keys M-o
+panel_list_key M-o
 add_here lessonLine "Линзы"
 panel_press testButton
 add_here testLine "T1"
-e2e_keys M-y
+panel_list_key M-y
 add_here groupLine "ИВТ-1"
-e2e_keys M-c
+panel_list_key M-c
 add_here studentLine "Иванов"
-sleep 0.3
 
-field_is "$base/predmets.txt" 0 65 "Физика" || e2e_fail "subject"
-field_is "$base/predmets.txt" 65 65 "Оптика" || e2e_fail "topic"
-field_is "$base/predmets.txt" $((65 + 65)) 65 "Линзы" || e2e_fail "lesson"
-field_is "$base/predmets.txt" $((65 + 65 + 65)) 2 "T1" || e2e_fail "test"
-field_is "$base/jurnal.txt" 0 15 "ИВТ-1" || e2e_fail "group"
-field_is "$base/jurnal.txt" 15 30 "Иванов" || e2e_fail "student"
+stored() { e2e_until 5 field_is "$@"; }
+stored "$base/predmets.txt" 0 65 "Физика" || e2e_fail "subject"
+stored "$base/predmets.txt" 65 65 "Оптика" || e2e_fail "topic"
+stored "$base/predmets.txt" $((65 + 65)) 65 "Линзы" || e2e_fail "lesson"
+stored "$base/predmets.txt" $((65 + 65 + 65)) 2 "T1" || e2e_fail "test"
+stored "$base/jurnal.txt" 0 15 "ИВТ-1" || e2e_fail "group"
+stored "$base/jurnal.txt" 15 30 "Иванов" || e2e_fail "student"
 [ "$(file_size "$base/predmets.txt")" = 179320 ] || e2e_fail "predmets.txt size after adds"
 [ "$(file_size "$base/jurnal.txt")" = 114975 ] || e2e_fail "jurnal.txt size after adds"
 
@@ -74,8 +72,7 @@ panel_go studentLine
 e2e_type "Петров"
 panel_press renameButton
 e2e_wait_for "Петров" || exit 1
-sleep 0.3
-field_is "$base/jurnal.txt" 15 30 "Петров" || e2e_fail "rename"
+stored "$base/jurnal.txt" 15 30 "Петров" || e2e_fail "rename"
 
 # Delete the test: list the tests, confirm with OK.
 panel_press testButton
@@ -83,8 +80,7 @@ panel_press deleteButton
 e2e_wait_for "Подтвердите удаление - ОК" || exit 1
 e2e_keys Enter
 e2e_wait_gone "Подтвердите удаление" || exit 1
-sleep 0.3
-field_is "$base/predmets.txt" $((65 + 65 + 65)) 2 "" || e2e_fail "delete"
+stored "$base/predmets.txt" $((65 + 65 + 65)) 2 "" || e2e_fail "delete"
 field_is "$base/predmets.txt" $((65 + 65)) 65 "Линзы" || e2e_fail "delete took the lesson"
 
 # Alt-X ends the run without a question and gives the terminal back.

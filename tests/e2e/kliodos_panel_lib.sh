@@ -26,10 +26,21 @@ panel_go() {
     PANEL_FOCUS=$1
 }
 
-# panel_press CONTROL: focus a button and press it with the space bar.
+# panel_press CONTROL: focus a button and press it with the space bar. A button that shows a
+# list (the level buttons, and add, rename and delete, which show it again) gives it the focus.
 panel_press() {
     panel_go "$1"
     e2e_keys Space
+    case $1 in
+        *Button) [ "$1" = reportButton ] || [ "$1" = helpButton ] || [ "$1" = lockButton ] ||
+            PANEL_FOCUS=list ;;
+    esac
+}
+
+# panel_list_key KEY: a list command's hot key; the list takes the focus.
+panel_list_key() {
+    e2e_keys "$1"
+    PANEL_FOCUS=list
 }
 
 # field_is FILE OFFSET WIDTH UTF8-TEXT: the field holds TEXT in code page 866, zero padded.

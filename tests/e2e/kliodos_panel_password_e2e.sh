@@ -18,13 +18,13 @@ printf 'abcdef\nabcdeg\n' | "$KLIODOS" --set-password >/dev/null 2>&1 && fail "m
 printf 'abcde\nabcde\n' | "$KLIODOS" --set-password >/dev/null 2>&1 && fail "5 characters accepted"
 [ ! -e "$file" ] || fail "a refused password was stored"
 
-out=$(printf 'пароль\nпароль\n' | "$KLIODOS" --set-password 2>&1) || fail "set-password: $out"
+out=$(printf 'секрет\nсекрет\n' | "$KLIODOS" --set-password 2>&1) || fail "set-password: $out"
 [ -f "$file" ] || fail "no setting written"
 [ "$(stat -c %a "$file")" = 600 ] || fail "mode $(stat -c %a "$file")"
 grep -q '^\$argon2id\$' "$file" || fail "not an Argon2id hash"
-grep -qF "пароль" "$file" && fail "clear text in the setting"
-grep -qF "$(printf 'пароль' | iconv -t CP866)" "$file" && fail "clear text (866) in the setting"
-echo "$out" | grep -qF "пароль" && fail "the password was echoed"
+grep -qF "секрет" "$file" && fail "clear text in the setting"
+grep -qF "$(printf 'секрет' | iconv -t CP866)" "$file" && fail "clear text (866) in the setting"
+echo "$out" | grep -qF "секрет" && fail "the password was echoed"
 
 e2e_start "$KLIODOS" "$base"
 e2e_wait_for "Пульт управления разработкой" || exit 1
@@ -32,9 +32,9 @@ e2e_keys Tab
 e2e_type "529471"  # the old default: refused, the line is emptied
 e2e_keys Enter
 e2e_wait_gone "******" || exit 1
-sleep 0.5
+# The refusal emptied the line in the same step that would have unlocked the panel.
 e2e_screen | grep -qF "Дoбавить" && e2e_fail "the default password still unlocks"
-e2e_type "пароль"
+e2e_type "секрет"
 e2e_keys Enter
 e2e_wait_for "Дoбавить" || exit 1
 e2e_keys M-x

@@ -19,8 +19,7 @@ mark_bits() { od -A n -t u1 -j 45 -N 1 "$WORK/jurnal.txt" | tr -d ' '; }
 e2e_start "$KLIODOS" "$WORK"
 e2e_wait_for "Пульт управления разработкой" || exit 1
 
-# Focus the list (three steps back from the first control), then pick group and student.
-e2e_keys BTab BTab BTab
+# Group and student: each list takes the focus, Enter picks its first row.
 e2e_keys M-y
 e2e_wait_for "9А" || exit 1
 e2e_keys Enter

@@ -28,14 +28,12 @@ fail() {
 
 tm() { tmux -S "$sock" "$@"; }
 
-# Waits until the pane shows the text (fixed string), up to about 10 seconds.
-wait_for() {
-  for _ in $(seq 1 100); do
-    if tm capture-pane -p -t "$session" | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
+source "$(dirname "$0")/e2e_poll.sh"
+on_screen() { tm capture-pane -p -t "$session" | grep -qF -- "$1"; }
+not_on_screen() { ! on_screen "$1"; }
+# Waits until the pane shows the text (fixed string), up to 10 seconds.
+wait_for() { e2e_until 10 on_screen "$1" || fail "the screen never showed: $1"; }
+wait_gone() { e2e_until 10 not_on_screen "$1" || fail "still on the screen: $1"; }
 
 cd "$work"
 # The program runs under a shell that reports its exit and the terminal modes afterwards.
@@ -71,18 +69,14 @@ wait_for "Мир"
 tm send-keys -t "$session" M-g
 wait_for "Привет, Мир!"
 
-# Esc does nothing in a message box: it stays.
+# Esc does nothing in a message box: it stays, and swallows the "!" typed after it; Enter presses
+# its button. Had Esc closed it, the "!" would reach the name line and Enter greet again.
 tm send-keys -t "$session" Escape
-sleep 0.5
-tm capture-pane -p -t "$session" | grep -qF "Привет, Мир!" || fail "Esc closed the message box"
-
-# Enter presses its button.
+tm send-keys -t "$session" -l "!"
 tm send-keys -t "$session" Enter
-for _ in $(seq 1 50); do
-  tm capture-pane -p -t "$session" | grep -qF "Привет, Мир!" || break
-  sleep 0.1
-done
-tm capture-pane -p -t "$session" | grep -qF "Привет, Мир!" && fail "the message box did not close"
+tm send-keys -t "$session" -l "?"
+wait_for "Мир?"
+wait_gone "Привет, Мир"
 
 # Alt-X ends the program and the terminal is itself again.
 tm send-keys -t "$session" M-x

@@ -20,7 +20,7 @@ constexpr const char* kFile = "predmets.txt";
 class CatalogueTest : public testing::KbTest {
   protected:
     Catalogue make(TextCodec codec = TextCodec::identity()) {
-        return Catalogue(kFile, CatalogueContext{notices, refresh, state, codec});
+        return Catalogue(kFile, KbContext{notices, refresh, state, codec});
     }
     static std::string oem(const std::string& utf8) { return cp::utf8ToCp866(utf8); }
 };
@@ -52,7 +52,7 @@ TEST_F(CatalogueTest, FirstSubjectIsWrittenAtOffsetZeroInCodePage866) {
     EXPECT_EQ(file.substr(0, 65),
               testing::bytes({0x94, 0xA8, 0xA7, 0xA8, 0xAA, 0xA0}) + std::string(59, '\0'));
     EXPECT_EQ(file.substr(65), std::string(179320 - 65, '\0'));
-    EXPECT_EQ(refresh.seen, (std::vector<Refresh>{{ListLevel::Subject, 0, name, true}}));
+    EXPECT_EQ(refresh.seen, (std::vector<Refresh>{{Level::Subject, 0, name, true}}));
 }
 
 TEST_F(CatalogueTest, AddWritesTheSlotIntoItsNibbleOfCurrentCode) {
@@ -67,7 +67,7 @@ TEST_F(CatalogueTest, AddWritesTheSlotIntoItsNibbleOfCurrentCode) {
     EXPECT_EQ(cat.addTest(0x010F, "2"), 1);
     EXPECT_EQ(state.currentCode, 0x0101);
     EXPECT_EQ(cat.testName(0x0101), "2");
-    EXPECT_EQ(refresh.seen.back(), (Refresh{ListLevel::Test, 1, "2", true}));
+    EXPECT_EQ(refresh.seen.back(), (Refresh{Level::Test, 1, "2", true}));
 }
 
 TEST_F(CatalogueTest, NamesThatFillTheFieldHaveNoTerminator) {
@@ -121,7 +121,7 @@ TEST_F(CatalogueTest, DeletedSubjectSlotIsReused) {
     cat.deleteTopic(0x00FF);
     cat.deleteSubject(0x0FFF);
     EXPECT_EQ(cat.subjectName(0x0FFF), "");
-    EXPECT_EQ(refresh.seen.back(), (Refresh{ListLevel::Subject, 0, "", false}));
+    EXPECT_EQ(refresh.seen.back(), (Refresh{Level::Subject, 0, "", false}));
     EXPECT_EQ(cat.addSubject("b"), 0);
 }
 

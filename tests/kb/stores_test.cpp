@@ -36,14 +36,12 @@ TEST_F(StoreTest, ANewKnowledgeBaseHasNoReadyLesson) {
     EXPECT_FALSE(lessons.lessonText(0x123F));
     EXPECT_TRUE(lessons.saveIndex(index));
     EXPECT_EQ(slurp("urok.spr"), bytes({0x00, 0x00}));
-    EXPECT_FALSE(state.lessonsTouched);
 }
 
 TEST_F(StoreTest, FirstLessonRecordIsByteExactAndSavingAgainAppends) {
     auto index = lessons.loadIndex();
     const auto text = textToLines(cp::utf8ToCp866("Привет") + "\r\n");
     ASSERT_TRUE(lessons.appendLesson(index, 0x123F, text));
-    EXPECT_TRUE(state.lessonsTouched);
     const std::string first =
         bytes({0x00, 0x00, 0x02, 0x00, 0x06, 0x8F, 0xE0, 0xA8, 0xA2, 0xA5, 0xE2, 0x00});
     EXPECT_EQ(slurp("urok.txt"), first);

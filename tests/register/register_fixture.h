@@ -74,9 +74,9 @@ class RegisterTest : public TempDirTest {
         catalogue_.reset();
         codec_ = codec;
         journal_ = std::make_unique<Register>("jurnal.txt",
-                                              RegisterContext{notices_, refresh_, state_, codec});
+                                              KbContext{notices_, refresh_, state_, codec});
         catalogue_ = std::make_unique<Catalogue>(
-            "predmets.txt", CatalogueContext{notices_, refresh_, state_, codec});
+            "predmets.txt", KbContext{notices_, refresh_, state_, codec});
         notices_.seen.clear();
         refresh_.seen.clear();
     }

@@ -141,13 +141,13 @@ TEST_F(RegisterTest, AddsTakeTheFirstFreeSlotAndUpdateTheCurrentChoice) {
     EXPECT_EQ(journal().addStudent(make(2), "y"), 1);
     EXPECT_EQ(state_.currentStudent, 0x21);  // the group field keeps its value
 
-    EXPECT_EQ(refresh_.seen, (std::vector<Refresh>{{ListLevel::Group, 0, "A", true},
-                                                   {ListLevel::Group, 1, "B", true},
-                                                   {ListLevel::Group, 2, "C", true},
-                                                   {ListLevel::Group, 1, "", false},
-                                                   {ListLevel::Group, 1, "D", true},
-                                                   {ListLevel::Student, 0, "x", true},
-                                                   {ListLevel::Student, 1, "y", true}}));
+    EXPECT_EQ(refresh_.seen, (std::vector<Refresh>{{Level::Group, 0, "A", true},
+                                                   {Level::Group, 1, "B", true},
+                                                   {Level::Group, 2, "C", true},
+                                                   {Level::Group, 1, "", false},
+                                                   {Level::Group, 1, "D", true},
+                                                   {Level::Student, 0, "x", true},
+                                                   {Level::Student, 1, "y", true}}));
 }
 
 TEST_F(RegisterTest, NamesDifferingInCaseAreDifferentNames) {
@@ -274,7 +274,7 @@ TEST_F(RegisterTest, DeletingAStudentZeroesExactlyHisNameAndMarks) {
     std::string expected = before;
     putAt(expected, Register::studentNameOffset(0, 1), std::string(510, '\0'));
     EXPECT_EQ(readBytes("jurnal.txt"), expected);
-    EXPECT_EQ(refresh_.seen.back(), (Refresh{ListLevel::Student, 1, "", false}));
+    EXPECT_EQ(refresh_.seen.back(), (Refresh{Level::Student, 1, "", false}));
 
     // The freed slot is reused with clean marks.
     EXPECT_EQ(journal().addStudent(make(0), "D"), 1);

@@ -21,7 +21,7 @@ class RecordingNotices final : public Notices {
 };
 
 struct Refresh {
-    ListLevel level;
+    Level level;
     int slot;
     std::string name;
     bool added;
@@ -30,7 +30,7 @@ struct Refresh {
 
 class RecordingRefresh final : public ListRefresh {
   public:
-    void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) override {
+    void refreshLevel(Level level, int slot, const std::string& name, bool added) override {
         seen.push_back({level, slot, name, added});
     }
     std::vector<Refresh> seen;

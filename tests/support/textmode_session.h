@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/knowledge_base.h"
 #include "common/codepage.h"
-#include "kb/catalogue.h"
-#include "register/register.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 #include "textmode/session.h"
@@ -25,19 +24,16 @@ class TextModeSessionTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        journal = std::make_unique<Register>(
-            "jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
-        catalogue = std::make_unique<Catalogue>(
-            "predmets.txt", CatalogueContext{notices, refresh, state, TextCodec::identity()});
+        session = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state);
+        catalogue = &session->catalogue();
+        journal = &session->journal();
         auto backend = std::make_unique<tui::HeadlessBackend>();
         h = backend.get();
         app = std::make_unique<tui::TApplication>(std::move(backend));
-        session = std::make_unique<textmode::Session>(
-            textmode::Session{state, *catalogue, *journal, notices});
     }
     void TearDown() override {
-        session.reset();
         app.reset();
+        session.reset();
         TempDirTest::TearDown();
     }
 
@@ -54,11 +50,11 @@ class TextModeSessionTest : public TempDirTest {
     RecordingNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    std::unique_ptr<Register> journal;
-    std::unique_ptr<Catalogue> catalogue;
+    std::unique_ptr<app::KnowledgeBase> session;
+    Catalogue* catalogue = nullptr;
+    Register* journal = nullptr;
     tui::HeadlessBackend* h = nullptr;
     std::unique_ptr<tui::TApplication> app;
-    std::unique_ptr<textmode::Session> session;
 };
 
 }  // namespace klio::testing

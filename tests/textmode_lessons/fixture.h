@@ -68,8 +68,7 @@ class LessonsTest : public klio::testing::TextModeSessionTest {
 
     // Stores a lesson text (UTF-8 lines) as the data layer does, outside any window.
     void storeLesson(CatalogueCode code, std::vector<std::string> lines) {
-        ProgramState scratch;
-        LessonStore store(notices, scratch, TextCodec::identity());
+        LessonStore store = session->lessonStore();
         TSpravDict index = store.loadIndex();
         TStringArray array;
         for (const std::string& line : lines) array.add(cp(line));
@@ -77,8 +76,7 @@ class LessonsTest : public klio::testing::TextModeSessionTest {
         ASSERT_TRUE(store.saveIndex(index));
     }
     void storeTest(const TypeTest& record) {
-        ProgramState scratch;
-        TestStore store(notices, scratch, TextCodec::identity());
+        TestStore store = session->testStore();
         TSpravDict index = store.loadIndex();
         ASSERT_TRUE(store.appendTest(index, record, 0, 0));
         ASSERT_TRUE(store.saveIndex(index));

@@ -49,16 +49,20 @@ TEST_F(LessonEditorTest, EscYesOnAStoredLessonRewritesTheIndexOnly) {
     EXPECT_EQ(slurp("urok.spr"), bytes({0x01, 0x00, 0x0F, 0x00, 0x00, 0x00, 0, 0, 0, 0}));
 }
 
-TEST_F(LessonEditorTest, EscNoAppendsOneRecordAndTheCloseIconTwo) {
+// The close icon and Alt-F3 ask first, exactly like Esc: Yes keeps the stored lesson, No saves
+// it once.
+TEST_F(LessonEditorTest, EscTheCloseIconAndAltF3AskBeforeSavingAndNoSavesOnce) {
     struct Case {
         const char* name;
         std::function<void(HeadlessBackend&)> leave;
         int records;
     };
     const Case cases[] = {
-        {"Esc", [](HeadlessBackend& b) { b.key(kbEsc).key(kbAltN); }, 1},
-        {"close icon", [](HeadlessBackend& b) { b.click(kCloseIcon).key(kbAltN); }, 2},
-        {"Alt-F3", [](HeadlessBackend& b) { b.key(kbAltF3).key(kbAltN); }, 2},
+        {"Esc, No", [](HeadlessBackend& b) { b.key(kbEsc).key(kbAltN); }, 1},
+        {"close icon, No", [](HeadlessBackend& b) { b.click(kCloseIcon).key(kbAltN); }, 1},
+        {"Alt-F3, No", [](HeadlessBackend& b) { b.key(kbAltF3).key(kbAltN); }, 1},
+        {"close icon, Yes", [](HeadlessBackend& b) { b.click(kCloseIcon).key(kbAltY); }, 0},
+        {"Alt-F3, Yes", [](HeadlessBackend& b) { b.key(kbAltF3).key(kbAltY); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +84,7 @@ TEST_F(LessonEditorTest, EscNoAppendsOneRecordAndTheCloseIconTwo) {
         const TSpravDict idx = index("urok.spr");
         ASSERT_EQ(idx.count(), 1u);
         EXPECT_EQ(idx.entries()[0].value.value(), expected.size() - one.size());
-        EXPECT_TRUE(state.lessonsTouched);
+        EXPECT_EQ(state.lessonsTouched, c.records > 0);
         EXPECT_EQ(h->pending(), 0u);
     }
 }

@@ -35,8 +35,7 @@ class TestEditorTest : public LessonsTest {
         const TSpravDict idx = index("test.spr");
         EXPECT_EQ(idx.count(), 1u);
         if (idx.count() != 1) return {0, {}};
-        ProgramState scratch;
-        TestStore store(notices, scratch, TextCodec::identity());
+        TestStore store = session->testStore();
         const SpravEntry e = idx.entries()[0];
         auto record = store.readTest(e.value.value());
         EXPECT_TRUE(record.has_value());
@@ -87,19 +86,6 @@ TEST_F(TestEditorTest, AStoredTestOpensAsStoredAndUncheckingReadyReKeysItsOneEnt
     EXPECT_EQ(s.key, kHardBit | kTest0);
     EXPECT_EQ(s.record, storedTest(kTest0, 45, 1, 0));
     EXPECT_EQ(index("test.spr").entries()[0].value.value(), firstSize);
-}
-
-TEST(TimeLine, OnlyWholeSecondsFrom1To32767AreTaken) {
-    struct Case {
-        const char* text;
-        std::optional<std::uint16_t> seconds;
-    };
-    const Case cases[] = {
-        {"300", 300},        {"1", 1}, {"32767", 32767}, {" 60 ", 60}, {"0", {}},
-        {"32768", {}},       {"", {}}, {"abc", {}},      {"12a", {}},  {"-5", {}},
-        {"99999999999", {}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(TTestEditor::parseTime(c.text), c.seconds) << c.text;
 }
 
 TEST_F(TestEditorTest, ABadTimeKeepsTheWindowOpenWithEverythingAsTyped) {
@@ -164,6 +150,29 @@ TEST_F(TestEditorTest, AnUnreadableRecordStillReKeysItsEntry) {
     const Stored s = onlyTest();
     EXPECT_EQ(s.key, kReadyBit | kTest0);
     EXPECT_EQ(s.record.time, 300);
+}
+
+// The time line takes the focus with its text selected, so typing replaces "300" instead of
+// making it "30020" (an eight-hour limit that passes the range check).
+TEST_F(TestEditorTest, TypingIntoTheTimeLineReachedByTabReplacesItsText) {
+    h->key(kbTab).type("20").key(kbEnter);
+    state.currentCode = kTest1;
+    runTestEditor(*session);
+    EXPECT_EQ(onlyTest().record.time, 20);
+}
+
+// With the control panel behind it, the editor stays in front under the refusal.
+TEST_F(TestEditorTest, TheEditorStaysInFrontAfterEscNoWithABadTime) {
+    app->desktop()->insert(std::make_unique<TDialog>(TRect(0, 0, 80, 23), cp("Пульт")));
+    bool inFront = false;
+    h->key(kbTab).type("0").key(kbEsc).key(kbAltN).then(
+        [&] { inFront = onScreen("Тест : T2") && !onScreen("Пульт"); });
+    h->key(kbBack).type("60").key(kbEnter);  // the time line keeps the focus
+    state.currentCode = kTest1;
+    runTestEditor(*session);
+    EXPECT_TRUE(inFront) << screen();
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{"Время для теста задано не верно."}));
+    EXPECT_EQ(onlyTest().record.time, 60);
 }
 
 }  // namespace

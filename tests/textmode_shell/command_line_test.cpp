@@ -39,5 +39,15 @@ TEST(CommandLineTest, ActionsAndTheirArguments) {
     }
 }
 
+// The program speaks Russian on the command line too; the option names stay as they are.
+TEST(CommandLineTest, HelpVersionAndErrorsAreInRussian) {
+    const std::string usage = usageText();
+    for (const char* part : {"Запуск: kliodos [КАТАЛОГ]", "--set-password", "--system", "--help",
+                             "--version", "пароль разработчика"})
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    EXPECT_EQ(versionText("1.0.0"), "kliodos, версия 1.0.0\n");
+    EXPECT_EQ(parseCommandLine({"--bogus"}).error, "неизвестный ключ --bogus");
+}
+
 }  // namespace
 }  // namespace klio::textmode

@@ -14,12 +14,12 @@ class CommandsTest : public PanelTest {
     // group 0 "ИВТ-1" > student 0 "Иванов". Everything is chosen at the end.
     void buildTree() {
         unlock();
-        add(P::kSubject, "Физика");
-        add(P::kTopic, "Оптика");
-        add(P::kLesson, "Линзы");
-        add(P::kTest, "T1");
-        add(P::kGroup, "ИВТ-1");
-        add(P::kStudent, "Иванов");
+        add(Level::Subject, "Физика");
+        add(Level::Topic, "Оптика");
+        add(Level::Lesson, "Линзы");
+        add(Level::Test, "T1");
+        add(Level::Group, "ИВТ-1");
+        add(Level::Student, "Иванов");
         notices.seen.clear();
     }
 };
@@ -28,21 +28,21 @@ class CommandsTest : public PanelTest {
 
 TEST_F(CommandsTest, AListWithoutItsParentFallsBackLevelByLevel) {
     struct Case {
-        P::Level level;
+        Level level;
         std::vector<std::string> messages;
         int endsAtField;
         std::size_t rowCount;
     };
     const Case cases[] = {
-        {P::kTopic, {"Нельзя выбирать тему раньше предмета"}, kFieldSubject, 8},
-        {P::kTest,
+        {Level::Topic, {"Нельзя выбирать тему раньше предмета"}, kFieldSubject, 8},
+        {Level::Test,
          {"Нельзя выбирать тест раньше урока", "Нельзя выбирать урок раньше темы",
           "Нельзя выбирать тему раньше предмета"},
          kFieldSubject,
          8},
-        {P::kStudent, {"Нельзя выбирать студента раньше группы"}, kFieldGroup, 15},
-        {P::kSubject, {}, kFieldSubject, 8},
-        {P::kGroup, {}, kFieldGroup, 15},
+        {Level::Student, {"Нельзя выбирать студента раньше группы"}, kFieldGroup, 15},
+        {Level::Subject, {}, kFieldSubject, 8},
+        {Level::Group, {}, kFieldGroup, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endsAtField);
@@ -57,13 +57,13 @@ TEST_F(CommandsTest, AListWithoutItsParentFallsBackLevelByLevel) {
 
 TEST_F(CommandsTest, ListsShowOneRowPerSlotUnderTheChosenParent) {
     buildTree();
-    add(P::kTopic, "Механика");
-    panel().showList(P::kTopic);
+    add(Level::Topic, "Механика");
+    panel().showList(Level::Topic);
     std::vector<std::string> expected(15, "");
     expected[0] = "Оптика";
     expected[1] = "Механика";
     EXPECT_EQ(rows(), expected);
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     std::vector<std::string> subjects(8, "");
     subjects[0] = "Физика";
     EXPECT_EQ(rows(), subjects);
@@ -71,29 +71,29 @@ TEST_F(CommandsTest, ListsShowOneRowPerSlotUnderTheChosenParent) {
 
 TEST_F(CommandsTest, ListingALevelClearsItAndTheDeeperLevels) {
     buildTree();
-    panel().showList(P::kTopic);
+    panel().showList(Level::Topic);
     panel().pick();  // topic 0
-    panel().showList(P::kLesson);
+    panel().showList(Level::Lesson);
     panel().pick();
     EXPECT_EQ(state.currentCode, code::make(0, 0, 0));
-    panel().showList(P::kTopic);
+    panel().showList(Level::Topic);
     EXPECT_EQ(state.currentCode, code::make(0));
-    EXPECT_EQ(lineText(P::kTopic), "");
-    EXPECT_EQ(lineText(P::kLesson), "");
+    EXPECT_EQ(lineText(Level::Topic), "");
+    EXPECT_EQ(lineText(Level::Lesson), "");
 
-    panel().showList(P::kStudent);
+    panel().showList(Level::Student);
     panel().pick();
     EXPECT_EQ(state.currentStudent, student::make(0, 0));
-    panel().showList(P::kGroup);  // pressing "Гр~y~ппа" again drops group and student
+    panel().showList(Level::Group);  // pressing "Гр~y~ппа" again drops group and student
     EXPECT_EQ(state.currentStudent, kNoStudent);
-    EXPECT_EQ(lineText(P::kGroup), "");
-    EXPECT_EQ(lineText(P::kStudent), "");
+    EXPECT_EQ(lineText(Level::Group), "");
+    EXPECT_EQ(lineText(Level::Student), "");
 }
 
 TEST_F(CommandsTest, AnUnreadableFileIsReportedOnceForAWholeList) {
     std::filesystem::remove("jurnal.txt");
     std::filesystem::create_directory("jurnal.txt");  // cannot be opened as a file
-    panel().showList(P::kGroup);
+    panel().showList(Level::Group);
     EXPECT_EQ(notices.seen.size(), 1u);
     EXPECT_EQ(rows(), std::vector<std::string>(15, ""));
 }
@@ -102,19 +102,19 @@ TEST_F(CommandsTest, AnUnreadableFileIsReportedOnceForAWholeList) {
 
 TEST_F(CommandsTest, PickChoosesTheFocusedRowOfItsLevelOnly) {
     buildTree();
-    add(P::kSubject, "Химия");  // slot 1
-    panel().showList(P::kSubject);
+    add(Level::Subject, "Химия");  // slot 1
+    panel().showList(Level::Subject);
     panel().list().focusItem(1);
     panel().pick();
     EXPECT_EQ(state.currentCode, code::make(1));
-    EXPECT_EQ(lineText(P::kSubject), "Химия");
+    EXPECT_EQ(lineText(Level::Subject), "Химия");
     EXPECT_EQ(state.currentStudent, student::make(0, 0));
     EXPECT_TRUE(notices.seen.empty());
 }
 
 TEST_F(CommandsTest, PickingAFreeOrBlankRowChoosesNothing) {
     buildTree();
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     panel().list().focusItem(3);
     panel().pick();
     panel().list().newList({" leading blank"});
@@ -127,7 +127,7 @@ TEST_F(CommandsTest, PickDoesNothingWithoutAFieldOrOverTheReport) {
     panel().list().newList({"row"});
     panel().pick();  // currentField 0
     EXPECT_EQ(state.currentCode, kNoCode);
-    EXPECT_EQ(lineText(P::kSubject), "");
+    EXPECT_EQ(lineText(Level::Subject), "");
     state.currentField = kFieldSubject;
     state.reportShown = true;
     panel().pick();
@@ -137,61 +137,68 @@ TEST_F(CommandsTest, PickDoesNothingWithoutAFieldOrOverTheReport) {
 
 TEST_F(CommandsTest, EnterAndDoubleClickInTheListPick) {
     buildTree();
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     panel().list().focus();
     h->key(kbEnter);
     app->run();
     EXPECT_EQ(state.currentCode, code::make(0));
 
     startApp();  // a fresh script: the first one has run out
-    panel().showList(P::kGroup);
+    panel().showList(Level::Group);
     panel().list().focus();
     const TPoint firstRow = panel().list().makeGlobal({3, 0});
     h->doubleClick(firstRow);
     app->run();
     EXPECT_EQ(state.currentStudent, student::make(0));
-    EXPECT_EQ(lineText(P::kGroup), "ИВТ-1");
+    EXPECT_EQ(lineText(Level::Group), "ИВТ-1");
+}
+
+// After a list command the list has the focus on its first row: Enter picks it at once.
+TEST_F(CommandsTest, AListCommandGivesTheListTheFocusOnItsFirstRow) {
+    buildTree();
+    panel().modeButtons().focus();
+    for (char hot : {'E', 'T', 'O', 'Y', 'C'}) h->key(getAltCode(hot)).key(kbEnter);
+    app->run();
+    EXPECT_EQ(state.currentCode, 0x000F);
+    EXPECT_EQ(state.currentStudent, 0x00);
+    EXPECT_EQ(lineText(Level::Lesson), "Линзы");
+    EXPECT_EQ(lineText(Level::Student), "Иванов");
 }
 
 // ---- cancel ----------------------------------------------------------------------------------
 
 TEST_F(CommandsTest, CancelDropsTheChoiceOfTheCurrentLevel) {
     struct Case {
-        P::Level level;
+        Level level;
         CatalogueCode code;
         StudentCode student;
         const char* ownLine;
     };
     const Case cases[] = {
-        {P::kSubject, kNoCode, 0x00, " "},        {P::kTopic, code::make(0), 0x00, ""},
-        {P::kLesson, code::make(0, 0), 0x00, ""}, {P::kTest, code::make(0, 0, 0), 0x00, ""},
-        {P::kGroup, 0x000F, kNoStudent, ""},      {P::kStudent, 0x000F, student::make(0), ""},
+        {Level::Subject, kNoCode, 0x00, " "},        {Level::Topic, code::make(0), 0x00, ""},
+        {Level::Lesson, code::make(0, 0), 0x00, ""}, {Level::Test, code::make(0, 0, 0), 0x00, ""},
+        {Level::Group, 0x000F, kNoStudent, ""},      {Level::Student, 0x000F, student::make(0), ""},
     };
     buildTree();
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.level));
         state.currentCode = 0x0000;
         state.currentStudent = 0x00;
-        for (int l = 0; l < P::kLevelCount; ++l)
-            panel().line(static_cast<P::Level>(l)).setData("kept");
-        state.currentField = c.level == P::kSubject  ? kFieldSubject
-                             : c.level == P::kTopic  ? kFieldTopic
-                             : c.level == P::kLesson ? kFieldLesson
-                             : c.level == P::kTest   ? kFieldTest
-                             : c.level == P::kGroup  ? kFieldGroup
-                                                     : kFieldStudent;
+        for (int l = 0; l < kLevelCount; ++l)
+            panel().line(static_cast<Level>(l)).setData("kept");
+        state.currentField = app::fieldOf(c.level, app::kTextFieldBase);
         const auto before = panel().list().list();
         TEvent e = TEvent::command(cmPanelCancel);
         panel().handleEvent(e);
-        if (c.level <= P::kTest) {
+        if (c.level <= Level::Test) {
             EXPECT_EQ(state.currentCode, c.code);
             EXPECT_EQ(state.currentStudent, 0x00);
         } else {
             EXPECT_EQ(state.currentCode, 0x0000);
             EXPECT_EQ(state.currentStudent, c.student);
         }
-        for (int l = 0; l < P::kLevelCount; ++l)
-            EXPECT_EQ(lineText(static_cast<P::Level>(l)), l == c.level ? c.ownLine : "kept");
+        for (int l = 0; l < kLevelCount; ++l)
+            EXPECT_EQ(lineText(static_cast<Level>(l)), static_cast<Level>(l) == c.level ? c.ownLine : "kept");
         EXPECT_EQ(panel().list().list(), before);
     }
     state.currentField = 0;
@@ -219,12 +226,12 @@ TEST_F(CommandsTest, AddStoresTheNameAndChoosesTheNewSlot) {
 
 TEST_F(CommandsTest, AddRefusalsComeFromTheDataLayer) {
     buildTree();
-    add(P::kGroup, "ИВТ-1");
+    add(Level::Group, "ИВТ-1");
     ASSERT_EQ(notices.seen.size(), 1u);
     EXPECT_EQ(notices.seen[0].tmText, "Больше фантазии! Группа с таким именем уже есть");
-    panel().showList(P::kGroup);
+    panel().showList(Level::Group);
     panel().pick();
-    add(P::kStudent, "");
+    add(Level::Student, "");
     EXPECT_EQ(notices.seen.size(), 2u);
     state.currentField = 0;
     panel().addItem();
@@ -235,17 +242,17 @@ TEST_F(CommandsTest, AddRefusalsComeFromTheDataLayer) {
 
 TEST_F(CommandsTest, RenameWritesTheFocusedSlotAndKeepsItChosen) {
     buildTree();
-    panel().showList(P::kTopic);
-    panel().line(P::kTopic).setData(cp("Волны"));
+    panel().showList(Level::Topic);
+    panel().line(Level::Topic).setData(cp("Волны"));
     panel().renameItem();
     EXPECT_EQ(utf8(catalogue->topicName(code::make(0, 0))), "Волны");
     EXPECT_EQ(state.currentCode, code::make(0, 0));
-    EXPECT_EQ(lineText(P::kTopic), "");
+    EXPECT_EQ(lineText(Level::Topic), "");
     EXPECT_EQ(rows()[0], "Волны");
 
-    panel().showList(P::kStudent);  // an empty row gets the name too
+    panel().showList(Level::Student);  // an empty row gets the name too
     panel().list().focusItem(4);
-    panel().line(P::kStudent).setData(cp("Петров"));
+    panel().line(Level::Student).setData(cp("Петров"));
     panel().renameItem();
     EXPECT_EQ(utf8(journal->studentName(student::make(0, 4))), "Петров");
     EXPECT_EQ(state.currentStudent, student::make(0, 4));
@@ -254,7 +261,7 @@ TEST_F(CommandsTest, RenameWritesTheFocusedSlotAndKeepsItChosen) {
 
 TEST_F(CommandsTest, RenameRefusesTooLongAndTakenNames) {
     struct Case {
-        P::Level level;
+        Level level;
         std::size_t longest;
         const char* tooLongTitle;
         const char* tooLong;
@@ -262,17 +269,17 @@ TEST_F(CommandsTest, RenameRefusesTooLongAndTakenNames) {
         const char* taken;
     };
     const Case cases[] = {
-        {P::kSubject, 65, "Oшибка редактирования", "Слишком длинное имя предмета", "Физика",
+        {Level::Subject, 65, "Oшибка редактирования", "Слишком длинное имя предмета", "Физика",
          "Больше фантазии! Предмет с таким именем уже есть"},
-        {P::kTopic, 65, "Внимание!", "Слишком длинное имя темы", "Оптика",
+        {Level::Topic, 65, "Внимание!", "Слишком длинное имя темы", "Оптика",
          "Больше фантазии! Тема с таким именем уже есть"},
-        {P::kLesson, 65, "Внимание!", "Слишком длинное имя урока", "Линзы",
+        {Level::Lesson, 65, "Внимание!", "Слишком длинное имя урока", "Линзы",
          "Больше фантазии! Урок с таким именем уже есть"},
-        {P::kTest, 2, "Внимание!", "Слишком длинное имя теста", "T1",
+        {Level::Test, 2, "Внимание!", "Слишком длинное имя теста", "T1",
          "Больше фантазии! Тест с таким именем уже есть"},
-        {P::kGroup, 15, "Внимание!", "Слишком длинное имя группы", "ИВТ-1",
+        {Level::Group, 15, "Внимание!", "Слишком длинное имя группы", "ИВТ-1",
          "Больше фантазии! Группа с таким именем уже есть"},
-        {P::kStudent, 30, "Внимание!", "Слишком длинное имя студента", "Иванов",
+        {Level::Student, 30, "Внимание!", "Слишком длинное имя студента", "Иванов",
          "Больше фантазии! Студент с таким именем уже есть"},
     };
     buildTree();
@@ -302,17 +309,17 @@ TEST_F(CommandsTest, RenameRefusesTooLongAndTakenNames) {
 
 TEST_F(CommandsTest, RenameWithAnEmptyLineUsesTwoKindsOfBox) {
     buildTree();
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     panel().renameItem();
     ASSERT_EQ(notices.seen.size(), 1u);
     EXPECT_EQ(notices.seen[0].tmTitle, "Oшибка редактирования");
     EXPECT_EQ(notices.seen[0].tmText, "Не задано новое название");
 
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     panel().pick();
-    panel().showList(P::kTopic);
+    panel().showList(Level::Topic);
     panel().pick();
-    panel().showList(P::kLesson);
+    panel().showList(Level::Lesson);
     std::string screen;
     h->then([&] { screen = screenText(); }).key(kbEnter);
     panel().renameItem();  // the framework's standard warning box
@@ -323,7 +330,7 @@ TEST_F(CommandsTest, RenameWithAnEmptyLineUsesTwoKindsOfBox) {
 
 TEST_F(CommandsTest, CancelledSubjectLineRenamesToABlank) {
     buildTree();
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     panel().cancelChoice();
     panel().renameItem();
     EXPECT_EQ(catalogue->subjectName(code::make(0)), " ");
@@ -335,7 +342,7 @@ TEST_F(CommandsTest, CancelledSubjectLineRenamesToABlank) {
 
 TEST_F(CommandsTest, DeleteAsksFirstAndCancelKeepsEverything) {
     buildTree();
-    panel().showList(P::kStudent);
+    panel().showList(Level::Student);
     std::string screen;
     h->then([&] { screen = screenText(); }).key(getAltCode('C'));
     panel().deleteItem();
@@ -345,7 +352,7 @@ TEST_F(CommandsTest, DeleteAsksFirstAndCancelKeepsEverything) {
 
 TEST_F(CommandsTest, DeleteRemovesTheFocusedSlotAndUnchoosesIt) {
     buildTree();
-    panel().showList(P::kTest);
+    panel().showList(Level::Test);
     panel().pick();
     h->key(getAltCode('K'));
     panel().deleteItem();
@@ -357,7 +364,7 @@ TEST_F(CommandsTest, DeleteRemovesTheFocusedSlotAndUnchoosesIt) {
 
 TEST_F(CommandsTest, DeleteOfAnItemWithChildrenIsRefused) {
     buildTree();
-    panel().showList(P::kGroup);
+    panel().showList(Level::Group);
     panel().pick();
     h->key(getAltCode('K'));
     panel().deleteItem();
@@ -402,7 +409,7 @@ TEST_F(CommandsTest, ReportFillsTheListAndPickIsOff) {
     panel().pick();
     EXPECT_EQ(state.currentCode, kNoCode);
     EXPECT_TRUE(notices.seen.empty());
-    panel().showList(P::kSubject);
+    panel().showList(Level::Subject);
     EXPECT_FALSE(state.reportShown);
 }
 

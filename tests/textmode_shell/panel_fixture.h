@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 #include "textmode/shell/commands.h"
 #include "textmode/shell/panel_app.h"
@@ -28,23 +29,8 @@ inline std::string utf8(std::string_view bytes) {
     return cp::cp866ToUtf8(bytes);
 }
 
-class RecordingNotices final : public CollapsingNotices {
-  public:
-    std::vector<std::string> texts() const {
-        std::vector<std::string> out;
-        for (const Notice& n : seen) out.push_back(n.tmText);
-        return out;
-    }
-    std::vector<Notice> seen;
-
-  protected:
-    void show(const Notice& notice) override { seen.push_back(notice); }
-};
-
 class PanelTest : public klio::testing::TempDirTest {
   protected:
-    using P = TControlPanel;
-
     static void SetUpTestSuite() {
         // An empty settings folder: the built-in default password is in force.
         char pattern[] = "/tmp/klio-shell-cfg.XXXXXX";
@@ -60,11 +46,9 @@ class PanelTest : public klio::testing::TempDirTest {
 
     void SetUp() override {
         TempDirTest::SetUp();
-        journal = std::make_unique<Register>(
-            "jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
-        catalogue = std::make_unique<Catalogue>(
-            "predmets.txt", CatalogueContext{notices, refresh, state, TextCodec::identity()});
-        session = std::make_unique<Session>(Session{state, *catalogue, *journal, notices});
+        session = std::make_unique<Session>(app::Edition::Text, notices, refresh, state);
+        catalogue = &session->catalogue();
+        journal = &session->journal();
         startApp();
     }
 
@@ -84,11 +68,10 @@ class PanelTest : public klio::testing::TempDirTest {
             [this](Session&, bool rating) { calls.push_back(rating ? "rating" : "selfTest"); }};
         app = std::make_unique<TPanelApp>(
             std::move(backend),
-            PanelSetup{*session, notices, PasswordSetting::load(), modes, std::move(helpFiles)},
-            refresh);
+            PanelSetup{*session, PasswordSetting::load(), modes, std::move(helpFiles)}, refresh);
     }
 
-    P& panel() { return app->panel(); }
+    TControlPanel& panel() { return app->panel(); }
 
     // Sends keys straight to a view, as the focused view would get them.
     static void typeInto(tui::TView& view, std::string_view utf8Text) {
@@ -110,13 +93,13 @@ class PanelTest : public klio::testing::TempDirTest {
     }
 
     // Puts `name` into the level's line and adds it, as the teacher does.
-    void add(P::Level level, std::string_view name) {
+    void add(Level level, std::string_view name) {
         panel().showList(level);
         panel().line(level).setData(cp(name));
         panel().addItem();
     }
 
-    std::string lineText(P::Level level) { return utf8(panel().line(level).getData()); }
+    std::string lineText(Level level) { return utf8(panel().line(level).getData()); }
     std::vector<std::string> rows() {
         std::vector<std::string> out;
         for (const auto& r : panel().list().list()) out.push_back(utf8(r));
@@ -135,11 +118,11 @@ class PanelTest : public klio::testing::TempDirTest {
     }
 
     ProgramState state;
-    RecordingNotices notices;
+    klio::testing::RecordingNotices notices;
     PanelRefresh refresh;
-    std::unique_ptr<Register> journal;
-    std::unique_ptr<Catalogue> catalogue;
     std::unique_ptr<Session> session;
+    Catalogue* catalogue = nullptr;
+    Register* journal = nullptr;
     std::vector<std::string> calls;
     tui::HeadlessBackend* h = nullptr;
     std::unique_ptr<TPanelApp> app;

@@ -166,8 +166,8 @@ TEST_F(PanelTest, ThePasswordButtonSubmitsToo) {
 }
 
 TEST_F(PanelTest, UnlockShowsTheHiddenGroupAndClearsEverything) {
-    panel().showList(P::kSubject);
-    panel().line(P::kSubject).setData("x");
+    panel().showList(Level::Subject);
+    panel().line(Level::Subject).setData("x");
     state.currentCode = 0x0FFF;
     state.currentStudent = 0x01;
     state.workMode = 2;
@@ -180,7 +180,7 @@ TEST_F(PanelTest, UnlockShowsTheHiddenGroupAndClearsEverything) {
         }
     }
     EXPECT_EQ(rows(), std::vector<std::string>{""});
-    EXPECT_EQ(lineText(P::kSubject), "");
+    EXPECT_EQ(lineText(Level::Subject), "");
     EXPECT_EQ(state.currentCode, kNoCode);
     EXPECT_EQ(state.currentStudent, kNoStudent);
     EXPECT_EQ(state.workMode, 2);
@@ -190,7 +190,7 @@ TEST_F(PanelTest, UnlockShowsTheHiddenGroupAndClearsEverything) {
 
 TEST_F(PanelTest, LockHidesTheGroupAgainAndResetsTheChoice) {
     unlock();
-    add(P::kSubject, "Физика");
+    add(Level::Subject, "Физика");
     panel().modeButtons().setData(0);
     panel().lock();
     EXPECT_FALSE(state.devUnlocked);
@@ -201,8 +201,8 @@ TEST_F(PanelTest, LockHidesTheGroupAgainAndResetsTheChoice) {
     EXPECT_EQ(state.currentStudent, kNoStudent);
     EXPECT_EQ(panel().modeButtons().getData(), 0);  // the mode buttons keep their value
     // Editing commands do nothing while locked, even when called directly.
-    panel().showList(P::kSubject);
-    panel().line(P::kSubject).setData(cp("Химия"));
+    panel().showList(Level::Subject);
+    panel().line(Level::Subject).setData(cp("Химия"));
     panel().addItem();
     panel().renameItem();
     panel().deleteItem();  // would otherwise ask for confirmation
@@ -261,7 +261,7 @@ class EndOfRunTest : public PanelTest {
   protected:
     // A lesson saved twice: the lesson store holds one dead record.
     std::size_t buildLessonStore() {
-        LessonStore store(notices, state, TextCodec::identity());
+        LessonStore store = session->lessonStore();
         auto index = store.loadIndex();
         store.appendLesson(index, 0x000F, textToLines("first version"));
         store.appendLesson(index, 0x000F, textToLines("second version"));
@@ -276,8 +276,8 @@ TEST_F(EndOfRunTest, DestroyingThePanelCompactsATouchedStore) {
     app.reset();
     EXPECT_LT(slurp("urok.txt").size(), before);
     // Kept for the program to tell once the terminal is restored.
-    EXPECT_EQ(session->compaction.lessons, CompactResult::Done);
-    EXPECT_FALSE(session->compaction.tests);
+    EXPECT_EQ(session->compaction().lessons, CompactResult::Done);
+    EXPECT_FALSE(session->compaction().tests);
 }
 
 TEST_F(EndOfRunTest, UntouchedStoresAreLeftAsTheyAre) {

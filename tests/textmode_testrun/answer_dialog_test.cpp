@@ -1,46 +1,16 @@
 #include "textmode/testrun/answer_dialog.h"
 
 #include "fixture.h"
-#include "textmode/testrun/answer_check.h"
 
 namespace klio::textmode::test {
 namespace {
 
 using tui::TRect;
 using Stage = TAnswerDialog::Stage;
+using Attempt = app::Attempt;
 
-// The PC timer's 18th tick, the end of one displayed second, is due 990 ms after the start.
+// The timer's 18th tick, the end of one displayed second, is due 990 ms after the start.
 constexpr std::uint64_t kSecondMs = 990;
-
-TEST(AnswerCheck, TypedAnswersAgainstReferenceLines) {
-    struct Case {
-        std::vector<std::string> reference;
-        std::string typed;
-        bool matches;
-    };
-    const Case cases[] = {
-        {{"Москва", "река"}, "москва река", true},
-        {{"Москва"}, "Mосква", false},  // a Latin M
-        {{""}, "", true},
-        {{"Москва"}, "", false},
-        {{"2 + 2"}, "2+2", true},
-        {{"МОСКВА"}, "москва", true},
-        {{"Москва"}, "Мо\r\nсква\t", true},
-        {{"Ё"}, "ё", false},
-        {{"Hello", "World"}, "helloworld", true},
-        {{"Москва"}, "Москвa", false},  // a Latin a at the end
-    };
-    for (const Case& c : cases) {
-        TStringArray reference;
-        for (const std::string& line : c.reference) reference.add(cp(line));
-        EXPECT_EQ(answerMatches(reference, cp(c.typed)), c.matches) << c.typed;
-    }
-}
-
-TEST(AnswerCheck, FoldingTouchesOnlyLatinAndCyrillicLowerCase) {
-    const std::string in = "az\xA0\xAF\xE0\xEF\xF1\xB0\x80{";
-    EXPECT_EQ(foldUpper866(in), "AZ\x80\x8F\x90\x9F\xF1\xB0\x80{");
-}
 
 class AnswerDialogTest : public TestRunFixture {
   protected:
@@ -50,6 +20,23 @@ class AnswerDialogTest : public TestRunFixture {
     }
     CatalogueCode oneTest(const TestSpec& wanted) { return addTest(makeLesson(), wanted); }
 };
+
+// Lines wider than their panes (56 columns for the task, 36 for the hint and the reference)
+// continue on the next rows, so the student reads them whole.
+TEST_F(AnswerDialogTest, LinesWiderThanTheirPanesAreShownWhole) {
+    auto dialog = open(oneTest({.name = "T1",
+                                .task = "Прочитайте задание целиком: эта строка шире окна "
+                                        "задания, её конец тоже виден",
+                                .answer = "Эталонный ответ шире своего окна, и последнее "
+                                          "слово видно",
+                                .hint = "Подсказка шире своего окна, и её последнее слово "
+                                        "видно"}));
+    h->then([&] { EXPECT_TRUE(onScreen("её конец тоже виден")) << screen(); });
+    h->key(alt('H')).then([&] { EXPECT_TRUE(onScreen("последнее слово видно")) << screen(); });
+    h->key(alt('K')).then([&] { EXPECT_TRUE(onScreen("последнее слово видно")) << screen(); });
+    h->key(alt('A'));
+    exec(*dialog);
+}
 
 TEST_F(AnswerDialogTest, LayoutAndStartingState) {
     auto dialog = open(oneTest({.name = "T1", .task = "Столица России?"}));
@@ -91,40 +78,34 @@ TEST_F(AnswerDialogTest, LayoutAndStartingState) {
     exec(*dialog);
 }
 
-TEST_F(AnswerDialogTest, CorrectAnswerAfterFifteenSecondsScoresTheTimeLeft) {
-    struct Case {
-        bool hint;
-        double expected;
-    };
-    for (const Case c : {Case{false, 1.75}, Case{true, 1.4167}}) {
-        state.runScore = 0.5f;
-        auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 60}));
-        if (c.hint) h->key(alt('H'));
-        h->type("москва").advance(15 * kSecondMs + 5).then([&] {
-            EXPECT_EQ(dialog->remainingSeconds(), 45);
-            EXPECT_EQ(dialog->countdownField().getData(), "45");
-        });
-        h->key(alt('K')).then([&] {
-            EXPECT_EQ(dialog->stage(), Stage::correct);
-            EXPECT_NEAR(state.runScore, 0.5 + c.expected, 1e-6);
-            EXPECT_NE(h->line(21).find("Ваш ответ верен! Тест зачтен."), std::string::npos);
-            EXPECT_TRUE(dialog->abortButton().visible());
-            EXPECT_FALSE(dialog->okButton().visible());
-            EXPECT_FALSE(dialog->helpButton().visible());
-            EXPECT_FALSE(dialog->referencePane().visible());
-            EXPECT_EQ(dialog->hintPane().visible(), c.hint);
-        });
-        // Neither a second OK nor the hint counts once there is a verdict.
-        h->key(tui::kbEnter).key(alt('H')).key(alt('K'));
-        h->then([&] { EXPECT_NEAR(state.runScore, 0.5 + c.expected, 1e-6); });
-        h->key(alt('A'));
-        EXPECT_EQ(exec(*dialog), tui::cmOK);
-        EXPECT_FALSE(dialog->countdownRunning());
-        dialog.reset();
-        TearDown();  // a fresh directory and application for the next case
-        SetUp();
-    }
+// With and without the hint taken before the answer.
+class CorrectAnswerTest : public AnswerDialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CorrectAnswerTest, ShowsTheVerdictAndTheTimeLeftAndKeepsAHintShown) {
+    const bool hint = GetParam();
+    auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 60}));
+    if (hint) h->key(alt('H'));
+    h->type("москва").advance(15 * kSecondMs + 5).then([&] {
+        EXPECT_EQ(dialog->countdownField().getData(), "45");
+    });
+    h->key(alt('K')).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::Correct);
+        EXPECT_NEAR(state.runScore, hint ? 1.4167 : 1.75, 1e-6);
+        EXPECT_NE(h->line(21).find("Ваш ответ верен! Тест зачтен."), std::string::npos);
+        EXPECT_TRUE(dialog->abortButton().visible());
+        EXPECT_FALSE(dialog->okButton().visible());
+        EXPECT_FALSE(dialog->helpButton().visible());
+        EXPECT_FALSE(dialog->referencePane().visible());
+        EXPECT_EQ(dialog->hintPane().visible(), hint);
+    });
+    // Neither a second OK nor the hint counts once there is a verdict.
+    h->key(tui::kbEnter).key(alt('H')).key(alt('K'));
+    h->then([&] { EXPECT_NEAR(state.runScore, hint ? 1.4167 : 1.75, 1e-6); });
+    h->key(alt('A'));
+    EXPECT_EQ(exec(*dialog), tui::cmOK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hint, CorrectAnswerTest, ::testing::Bool());
 
 TEST_F(AnswerDialogTest, WrongAnswersShowTheReferenceInPlaceOfTheHint) {
     state.runScore = 1.0f;
@@ -135,7 +116,7 @@ TEST_F(AnswerDialogTest, WrongAnswersShowTheReferenceInPlaceOfTheHint) {
         EXPECT_NEAR(state.runScore, 1.0 - 0.3333, 1e-6);
     });
     h->type("Mосква").key(alt('K')).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::wrong);
+        EXPECT_EQ(dialog->stage(), Stage::Wrong);
         EXPECT_FALSE(dialog->hintPane().visible());
         EXPECT_TRUE(dialog->referencePane().visible());
         EXPECT_EQ(dialog->referencePane().terminal()->text(), cp("Москва\n"));
@@ -146,69 +127,65 @@ TEST_F(AnswerDialogTest, WrongAnswersShowTheReferenceInPlaceOfTheHint) {
     EXPECT_EQ(exec(*dialog), tui::cmOK);
 }
 
-TEST_F(AnswerDialogTest, EmptyAnswersAgainstEmptyAndNonEmptyReferences) {
-    struct Case {
-        std::string reference;
-        Stage stage;
-    };
-    for (const Case& c : {Case{"", Stage::correct}, Case{"река", Stage::wrong}}) {
-        auto dialog = open(oneTest({.name = "T1", .answer = c.reference}));
-        h->key(alt('K')).then([&] {
-            EXPECT_EQ(dialog->stage(), c.stage);
-            EXPECT_EQ(dialog->referencePane().visible(), c.stage == Stage::wrong);
-        });
-        h->key(alt('A'));
-        exec(*dialog);
-        dialog.reset();
-        TearDown();  // a fresh directory and application for the next case
-        SetUp();
-    }
+// An empty memo against an empty reference answer and against a real one.
+class EmptyAnswerTest : public AnswerDialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EmptyAnswerTest, ShowsTheReferenceOnlyWhenWrong) {
+    const bool emptyReference = GetParam();
+    auto dialog = open(oneTest({.name = "T1", .answer = emptyReference ? "" : "река"}));
+    h->key(alt('K')).then([&] {
+        EXPECT_EQ(dialog->stage(), emptyReference ? Stage::Correct : Stage::Wrong);
+        EXPECT_EQ(dialog->referencePane().visible(), !emptyReference);
+    });
+    h->key(alt('A'));
+    exec(*dialog);
 }
 
-TEST_F(AnswerDialogTest, TimeLimitOneTimesOutAfterEighteenTicks) {
-    for (bool hint : {false, true}) {
-        state.runScore = 2.0f;
-        auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 1}));
-        if (hint) h->key(alt('H'));
-        h->advance(kSecondMs - 5).then([&] {
-            EXPECT_EQ(dialog->stage(), Stage::answering);
-            EXPECT_EQ(dialog->countdownField().getData(), "1");
-        });
-        h->advance(5).then([&] {
-            EXPECT_EQ(dialog->stage(), Stage::timedOut);
-            EXPECT_EQ(dialog->remainingSeconds(), 0);
-            EXPECT_FALSE(dialog->countdownRunning());
-            EXPECT_TRUE(dialog->referencePane().visible());
-            EXPECT_FALSE(dialog->hintPane().visible());
-            EXPECT_TRUE(dialog->abortButton().visible());
-            EXPECT_FALSE(dialog->okButton().visible());
-            EXPECT_FALSE(dialog->helpButton().visible());
-            EXPECT_NE(h->line(21).find("Ваше время истекло! Тест не зачтен."), std::string::npos);
-        });
-        // The countdown has stopped: more time changes nothing, and a late answer is not taken.
-        h->advance(3000).type("Москва").key(alt('K')).then([&] {
-            EXPECT_EQ(dialog->stage(), Stage::timedOut);
-            EXPECT_EQ(dialog->remainingSeconds(), 0);
-            EXPECT_NEAR(state.runScore, hint ? 2.0 - 0.3333 : 2.0, 1e-6);
-        });
-        h->key(alt('A'));
-        EXPECT_EQ(exec(*dialog), tui::cmOK);
-        dialog.reset();
-        TearDown();  // a fresh directory and application for the next case
-        SetUp();
-    }
+INSTANTIATE_TEST_SUITE_P(Reference, EmptyAnswerTest, ::testing::Bool());
+
+// With and without the hint taken before the time runs out.
+class TimeOutTest : public AnswerDialogTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TimeOutTest, TimeLimitOneTimesOutAfterEighteenTicks) {
+    const bool hint = GetParam();
+    state.runScore = 2.0f;
+    auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 1}));
+    if (hint) h->key(alt('H'));
+    h->advance(kSecondMs - 5).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::Answering);
+        EXPECT_EQ(dialog->countdownField().getData(), "1");
+    });
+    h->advance(5).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::TimedOut);
+        EXPECT_EQ(dialog->countdownField().getData(), "0");
+        EXPECT_TRUE(dialog->referencePane().visible());
+        EXPECT_FALSE(dialog->hintPane().visible());
+        EXPECT_TRUE(dialog->abortButton().visible());
+        EXPECT_FALSE(dialog->okButton().visible());
+        EXPECT_FALSE(dialog->helpButton().visible());
+        EXPECT_NE(h->line(21).find("Ваше время истекло! Тест не зачтен."), std::string::npos);
+    });
+    // The countdown has stopped: more time changes nothing, and a late answer is not taken.
+    h->advance(3000).type("Москва").key(alt('K')).then([&] {
+        EXPECT_EQ(dialog->stage(), Stage::TimedOut);
+        EXPECT_NEAR(state.runScore, hint ? 2.0 - 0.3333 : 2.0, 1e-6);
+    });
+    h->key(alt('A'));
+    EXPECT_EQ(exec(*dialog), tui::cmOK);
 }
+
+INSTANTIATE_TEST_SUITE_P(Hint, TimeOutTest, ::testing::Bool());
 
 TEST_F(AnswerDialogTest, EscDoesNothingAndAbortClosesOnlyAfterTheVerdict) {
     auto dialog = open(oneTest({.name = "T1"}));
     h->key(tui::kbEsc).key(tui::kbEsc).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::answering);
+        EXPECT_EQ(dialog->stage(), Stage::Answering);
         EXPECT_EQ(dialog->owner(), app->desktop());
     });
     // Abort cannot be reached before the verdict, even by its hot key.
     h->key(alt('A')).then([&] { EXPECT_EQ(dialog->owner(), app->desktop()); });
     h->key(alt('K')).key(tui::kbEsc).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::wrong);
+        EXPECT_EQ(dialog->stage(), Stage::Wrong);
         EXPECT_EQ(dialog->owner(), app->desktop());
         EXPECT_TRUE(dialog->abortButton().focused());
     });
@@ -221,14 +198,14 @@ TEST_F(AnswerDialogTest, TestThatCannotBeFoundRunsNoCountdownAndIsNeverPassed) {
     makeLesson();
     state.runScore = 1.0f;
     auto dialog = open(code::make(0, 0, 0, 5));
-    EXPECT_FALSE(dialog->testFound());
+    EXPECT_FALSE(dialog->attempt().found());
     h->advance(5000).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::answering);
+        EXPECT_EQ(dialog->stage(), Stage::Answering);
         EXPECT_EQ(dialog->countdownField().getData(), "");
         EXPECT_EQ(dialog->taskPane().terminal()->text(), "");
     });
     h->key(alt('K')).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::wrong);
+        EXPECT_EQ(dialog->stage(), Stage::Wrong);
         EXPECT_TRUE(dialog->referencePane().visible());
         EXPECT_EQ(dialog->referencePane().terminal()->text(), "");
         EXPECT_FLOAT_EQ(state.runScore, 1.0f);
@@ -240,12 +217,12 @@ TEST_F(AnswerDialogTest, TestThatCannotBeFoundRunsNoCountdownAndIsNeverPassed) {
 TEST_F(AnswerDialogTest, StoredTimeLimitZeroRunsWithoutLimitAndScoresTheWholeBonus) {
     auto dialog = open(oneTest({.name = "T1", .answer = "Москва", .time = 0}));
     h->advance(70000).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::answering);
-        EXPECT_EQ(dialog->remainingSeconds(), 0);
+        EXPECT_EQ(dialog->stage(), Stage::Answering);
+        EXPECT_EQ(dialog->attempt().secondsLeft(), 0);
         EXPECT_EQ(dialog->countdownField().getData(), "\xEC");
     });
     h->type("Москва").key(alt('K')).then([&] {
-        EXPECT_EQ(dialog->stage(), Stage::correct);
+        EXPECT_EQ(dialog->stage(), Stage::Correct);
         EXPECT_FLOAT_EQ(state.runScore, 2.0f);
     });
     h->key(alt('A'));

@@ -4,10 +4,8 @@
 
 #include <cstdio>
 
+#include "app/knowledge_base.h"
 #include "common/codepage.h"
-#include "kb/catalogue.h"
-#include "kb/teststore.h"
-#include "register/register.h"
 
 namespace {
 
@@ -31,9 +29,9 @@ int main() {
     StderrNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", RegisterContext{notices, refresh, state, TextCodec::identity()});
-    Catalogue catalogue("predmets.txt",
-                        CatalogueContext{notices, refresh, state, TextCodec::identity()});
+    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+    Register& journal = kb.journal();
+    Catalogue& catalogue = kb.catalogue();
 
     const int group = journal.addGroup(oem("9А"));
     if (group < 0 || journal.addStudent(student::make(group), oem("Иванов")) > 14) return 1;
@@ -43,7 +41,7 @@ int main() {
     const int l = catalogue.addLesson(code::make(s, t), oem("Линзы"));
     if (s < 0 || t > 14 || l > 14) return 1;
 
-    TestStore store(notices, state, TextCodec::identity());
+    TestStore store = kb.testStore();
     TSpravDict index = store.loadIndex();
     const char* names[] = {"T1", "T2", "T3"};
     for (const char* name : names) {

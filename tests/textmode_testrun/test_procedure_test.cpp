@@ -1,57 +1,19 @@
+// The test run in the text edition's windows: the question, one answering window per drawn
+// test, the mark box. The draw, the score and the mark themselves are the application layer's
+// and tested there.
+
 #include "textmode/testrun/test_procedure.h"
 
-#include <algorithm>
-#include <set>
-
 #include "fixture.h"
+#include "tests/support/sequence_random.h"
 
 namespace klio::textmode::test {
 namespace {
 
-// Yields the given numbers in turn.
-class SequenceRandom final : public RandomSource {
-  public:
-    explicit SequenceRandom(std::vector<int> values) : values_(std::move(values)) {}
-    int next() override { return values_[i_++ % values_.size()]; }
-
-  private:
-    std::vector<int> values_;
-    std::size_t i_ = 0;
-};
-
-TEST(TestDraw, EveryNumberPicksAnExistingCandidate) {
-    EXPECT_EQ(drawIndex(0, 3), 0);
-    EXPECT_EQ(drawIndex(10922, 3), 0);
-    EXPECT_EQ(drawIndex(10923, 3), 1);
-    EXPECT_EQ(drawIndex(32767, 3), 2);
-    EXPECT_EQ(drawIndex(32767, 15), 14);
-    ClockSeededRandom random;
-    for (int i = 0; i < 1000; ++i) {
-        const int r = random.next();
-        ASSERT_GE(r, 0);
-        ASSERT_LE(r, 32767);
-    }
-}
-
-TEST(TestMark, ScoreIsFlooredAndClamped) {
-    EXPECT_EQ(markForScore(-0.5f), 2);
-    EXPECT_EQ(markForScore(1.0f), 2);
-    EXPECT_EQ(markForScore(3.99f), 3);
-    EXPECT_EQ(markForScore(4.0f), 4);
-    EXPECT_EQ(markForScore(7.0f), 5);
-}
+using klio::testing::SequenceRandom;
 
 TestSpec normal(std::string name, std::uint16_t time = 60) {
     return {.name = std::move(name), .answer = "Москва", .time = time};
-}
-TestSpec hardOne(std::string name, std::uint16_t time = 60) {
-    TestSpec wanted = normal(std::move(name), time);
-    wanted.hard = true;
-    return wanted;
-}
-TestSpec unready(TestSpec wanted) {
-    wanted.ready = false;
-    return wanted;
 }
 
 class TestProcedureTest : public TestRunFixture {
@@ -63,16 +25,15 @@ class TestProcedureTest : public TestRunFixture {
     }
     void chooseStudent() { state.currentStudent = student = makeStudent(); }
 
-    // One answering window: notes the test named in its title, waits, types and checks, closes.
-    void answerWindow(std::string_view typed, std::uint64_t waitMs = 0, bool hint = false) {
+    // One answering window: notes the test named in its title, types and checks, closes.
+    void answerWindow(std::string_view typed) {
         h->then([this] {
             const std::string title = h->line(1);
             const std::size_t at = title.find("Тест : ");
             ASSERT_NE(at, std::string::npos) << title;
             drawn.push_back(title.substr(at + std::string("Тест : ").size(), 2));
         });
-        if (hint) h->key(alt('H'));
-        h->advance(waitMs).type(typed).key(alt('K')).key(alt('A'));
+        h->type(typed).key(alt('K')).key(alt('A'));
     }
     void expectMarkBox(int mark) {
         h->then([this, mark] {
@@ -92,111 +53,29 @@ class TestProcedureTest : public TestRunFixture {
     std::vector<std::string> drawn;
 };
 
-TEST_F(TestProcedureTest, ExactlyThreeCandidatesAreAllDrawnInTheOrderTheNumbersGive) {
-    struct Case {
-        std::vector<int> numbers;
-        std::vector<std::string> order;
-    };
-    const Case cases[] = {
-        {{0, 0, 0}, {"T1", "T2", "T3"}},
-        {{32767, 32767, 32767}, {"T3", "T2", "T1"}},
-        {{16384, 0, 32767}, {"T2", "T1", "T3"}},
-    };
-    for (const Case& c : cases) {
-        chooseLesson({normal("T1"), normal("T2"), normal("T3")});
-        h->key(tui::kbAltN);
-        for (int i = 0; i < 3; ++i) answerWindow("");
-        expectMarkBox(2);
-        run(false, c.numbers);
-        EXPECT_EQ(drawn, c.order);
-        EXPECT_EQ(code::test(state.currentCode), code::kNone);
-        EXPECT_EQ(h->pending(), 0u);
-        TearDown();  // a fresh directory and application for the next case
-        SetUp();
-        drawn.clear();
-    }
+TEST_F(TestProcedureTest, ARatingTestPutsTheDrawnTestsAndShowsAndStoresTheMark) {
+    chooseLesson({normal("T1"), normal("T2"), normal("T3")});
+    chooseStudent();
+    h->key(tui::kbAltN);
+    answerWindow("Москва");
+    answerWindow("Москва");
+    answerWindow("");
+    expectMarkBox(5);  // 2 + 2 + 0 + 1
+    run(true, {32767, 0});
+    EXPECT_EQ(drawn, (std::vector<std::string>{"T3", "T1", "T2"}));
+    EXPECT_EQ(journal->markOf(student, lesson, *catalogue), 5 - 2);
+    EXPECT_EQ(h->pending(), 0u);
 }
 
-TEST_F(TestProcedureTest, FourNormalAndTwoHardTests) {
-    chooseLesson(
-        {normal("N1"), hardOne("H1"), normal("N2"), normal("N3"), hardOne("H2"), normal("N4")});
+TEST_F(TestProcedureTest, TooFewTestsAreReportedAfterTheQuestion) {
+    chooseLesson({normal("T1"), normal("T2")});
     h->key(tui::kbAltN);
-    for (int i = 0; i < 3; ++i) answerWindow("");
-    expectMarkBox(2);
-    run(false, {32767, 12000, 30000});
-    EXPECT_EQ(drawn, (std::vector<std::string>{"N4", "N2", "N3"}));
-    EXPECT_TRUE(notices.seen.empty());
-
-    // Asking for the mark 5 draws from the two hard tests only: too few.
-    state.currentCode = lesson;
-    drawn.clear();
-    h->key(tui::kbAltY);
-    answerWindow("");
     run(false);
     EXPECT_TRUE(drawn.empty());
     ASSERT_EQ(notices.seen.size(), 1u);
     EXPECT_EQ(notices.seen[0].tmTitle, "Внимание!");
     EXPECT_EQ(notices.seen[0].tmText, "Отсутствует необходимое количество тестов по этому уроку");
-    EXPECT_EQ(code::test(state.currentCode), code::kNone);
-}
-
-TEST_F(TestProcedureTest, TestsNotMarkedReadyAreNeverDrawn) {
-    chooseLesson({normal("R1"), unready(normal("U1")), normal("R2"), unready(hardOne("U2")),
-                  normal("R3"), hardOne("H1"), hardOne("H2"), unready(hardOne("U3"))});
-    for (const std::vector<int>& numbers :
-         {std::vector<int>{0}, std::vector<int>{32767}, std::vector<int>{20000, 5000}}) {
-        drawn.clear();
-        state.currentCode = lesson;
-        h->key(tui::kbAltN);
-        for (int i = 0; i < 3; ++i) answerWindow("");
-        expectMarkBox(2);
-        run(false, numbers);
-        EXPECT_EQ(std::set<std::string>(drawn.begin(), drawn.end()),
-                  (std::set<std::string>{"R1", "R2", "R3"}));
-    }
-    // Two ready hard tests and an unready one are too few.
-    state.currentCode = lesson;
-    h->key(tui::kbAltY);
-    run(false);
-    ASSERT_EQ(notices.seen.size(), 1u);
-    EXPECT_EQ(notices.seen[0].tmText, "Отсутствует необходимое количество тестов по этому уроку");
-}
-
-TEST_F(TestProcedureTest, ScoresBecomeMarksAndRatingStoresThem) {
-    struct Case {
-        const char* what;
-        bool hard;
-        std::string typed;
-        std::uint64_t waitMs;  // before answering; each test has 10 seconds
-        bool hint;
-        int mark;
-    };
-    const Case cases[] = {
-        {"three quick correct answers", false, "москва", 0, false, 5},
-        {"three slow correct answers", false, "москва", 9 * 990 + 5, false, 4},  // 3 × 1.1 + 1
-        {"three slow correct hard answers", true, "москва", 9 * 990 + 5, false, 5},
-        {"quick correct answers with hints", false, "москва", 0, true, 5},  // 3 × 1.6667 + 1
-        {"no correct answer", false, "Лондон", 0, false, 2},
-        {"no correct hard answer", true, "Лондон", 0, false, 2},
-        {"no correct answer, hints used", false, "", 0, true, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        chooseLesson({normal("N1", 10), normal("N2", 10), normal("N3", 10), hardOne("H1", 10),
-                      hardOne("H2", 10), hardOne("H3", 10)});
-        chooseStudent();
-        h->key(c.hard ? tui::kbAltY : tui::kbAltN);
-        for (int i = 0; i < 3; ++i) answerWindow(c.typed, c.waitMs, c.hint);
-        expectMarkBox(c.mark);
-        run(true, {5000, 30000});
-        EXPECT_EQ(drawn.size(), 3u);
-        for (const std::string& name : drawn) EXPECT_EQ(name[0], c.hard ? 'H' : 'N');
-        EXPECT_EQ(journal->markOf(student, lesson, *catalogue), c.mark - 2);
-        EXPECT_EQ(h->pending(), 0u);
-        TearDown();  // a fresh directory and application for the next case
-        SetUp();
-        drawn.clear();
-    }
+    EXPECT_EQ(h->pending(), 0u);
 }
 
 TEST_F(TestProcedureTest, EachWindowStartsItsOwnCountdown) {
@@ -216,43 +95,6 @@ TEST_F(TestProcedureTest, EachWindowStartsItsOwnCountdown) {
     expectMarkBox(2);
     run(false);
     EXPECT_EQ(h->pending(), 0u);
-}
-
-TEST_F(TestProcedureTest, SelfTestNeverWritesTheRegister) {
-    chooseLesson({normal("T1"), normal("T2"), normal("T3")});
-    chooseStudent();
-    const std::string before = slurp("jurnal.txt");
-    h->key(tui::kbAltN);
-    for (int i = 0; i < 3; ++i) answerWindow("Москва");
-    expectMarkBox(5);
-    run(false);
-    EXPECT_EQ(slurp("jurnal.txt"), before);
-    EXPECT_EQ(h->pending(), 0u);
-}
-
-TEST_F(TestProcedureTest, RatingWritesExactlyOneMarkInTheLessonsTwoBits) {
-    chooseLesson({normal("T1"), normal("T2"), normal("T3")});
-    chooseStudent();
-    // Another lesson's mark in the same word must survive.
-    const auto otherLesson = static_cast<CatalogueCode>(lesson + 0x10);
-    ASSERT_TRUE(journal->setMark(student, otherLesson, 1));
-    const std::string before = slurp("jurnal.txt");
-    h->key(tui::kbAltN);
-    answerWindow("Москва");
-    answerWindow("Москва");
-    answerWindow("");
-    expectMarkBox(5);  // 2 + 2 + 0 + 1
-    run(true);
-    const std::string after = slurp("jurnal.txt");
-    ASSERT_EQ(after.size(), before.size());
-    const std::size_t at = Register::marksOffset(student::group(student), student::slot(student)) +
-                           (code::subject(lesson) * 15 + code::topic(lesson)) * 4;
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (i != at) {
-            ASSERT_EQ(after[i], before[i]) << "byte " << i;
-        }
-    }
-    EXPECT_EQ(static_cast<unsigned char>(after[at]), 0x3 | (1 << 2));
 }
 
 TEST_F(TestProcedureTest, RatingWithoutAStudentAsksNothing) {

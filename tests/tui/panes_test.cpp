@@ -3,8 +3,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "fixture.h"
+#include "tests/support/tempdir.h"
 
 namespace klio::tui::test {
 namespace {
@@ -46,6 +48,23 @@ TEST(MsgBoxLayout, ButtonsAndTextAreaFollowTheBoxSize) {
         EXPECT_EQ(boundsOf(*d), c.views);
         EXPECT_EQ(d->flags, 0);
     }
+}
+
+TEST_F(TuiTest, AMessageLongerThanTheBoxMakesItTallerAndShowsWhole) {
+    const std::string text =
+        cp("Выберите группу и себя в группе для тестирования на оценку с занесением в журнал");
+    auto d = makeMsgDialog(TRect(), "t", text, mfOKButton);
+    EXPECT_EQ(d->getBounds(), TRect(20, 7, 60, 15));  // three lines where two were
+    EXPECT_EQ(boundsOf(*d), (std::vector<TRect>{TRect(2, 1, 38, 4), TRect(26, 5, 36, 7)}));
+
+    h->then([&] { EXPECT_NE(h->line(11).find("в журнал"), std::string::npos) << h->line(11); })
+        .key(kbAltK);
+    EXPECT_EQ(msgBox(TRect(), "t", text, mfOKButton), mfOKButton);
+
+    // Far more than the desktop holds: as tall as the desktop, from its top.
+    std::string many;
+    for (int i = 0; i < 40; ++i) many += "x\n";
+    EXPECT_EQ(makeMsgDialog(TRect(), "t", many, mfOKButton)->getBounds(), TRect(20, 0, 60, 23));
 }
 
 TEST(MsgBoxLayout, ButtonsComeInTheOrderOkCancelYesNo) {
@@ -172,19 +191,15 @@ class HelpTest : public TuiTest {
   protected:
     void SetUp() override {
         TuiTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tui_help_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        temp_.emplace(klio::testing::ScopedTempDir::Enter);
+        dir_ = temp_->path();
     }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
+        temp_.reset();
         TuiTest::TearDown();
     }
-    std::filesystem::path dir_, old_;
+    std::optional<klio::testing::ScopedTempDir> temp_;
+    std::filesystem::path dir_;
 };
 
 TEST_F(HelpTest, CrLfHelpFileIsShownWithExactlyItsLines) {

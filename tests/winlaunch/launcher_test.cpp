@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/tempdir.h"
 
 extern char** environ;
 
@@ -23,10 +26,8 @@ namespace fs = std::filesystem;
 class LauncherTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("winlaunch_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        temp_.emplace();
+        root_ = temp_->path();
         fs::create_directories(root_ / "bin");
         const fs::path win = root_ / "bin" / "win";
         std::ofstream(win) << "#!/bin/sh\n"
@@ -43,7 +44,7 @@ class LauncherTest : public ::testing::Test {
         ::setenv("PATH", oldPath_.c_str(), 1);
         ::unsetenv("WIN_RECORD");
         ::unsetenv("WIN_EXIT");
-        fs::remove_all(root_);
+        temp_.reset();
     }
 
     std::string record() const { return (root_ / "win-arguments").string(); }
@@ -56,6 +57,7 @@ class LauncherTest : public ::testing::Test {
         return arguments;
     }
 
+    std::optional<klio::testing::ScopedTempDir> temp_;
     fs::path root_;
     std::string oldPath_;
 };

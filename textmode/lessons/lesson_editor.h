@@ -4,20 +4,21 @@
 
 #include <string>
 
-#include "kb/lessonstore.h"
+#include "app/lesson_draft.h"
 #include "textmode/lessons/authoring_dialog.h"
 #include "textmode/session.h"
 #include "tui/tui.h"
 
 namespace klio::textmode {
 
-class TLessonEditor : public TAuthoringDialog<LessonStore> {
+class TLessonEditor : public TAuthoringDialog<app::LessonDraft> {
   public:
     static constexpr std::size_t kMemoSize = 30000;
 
     // Edits the lesson named by the session's currentCode; `title` is 866 text.
+    // The close icon and Alt-F3 ask the same question as Esc before anything is saved (the
+    // dialog turns them into cmCancel), so Yes leaves the stored lesson as it was.
     TLessonEditor(const tui::TRect& bounds, std::string title, Session& session);
-    void handleEvent(tui::TEvent& event) override;
 
     tui::TMemo* memo() const { return memo_; }
 

@@ -1,6 +1,6 @@
 #include "textmode/lessons/lesson_view.h"
 
-#include "kb/lessonstore.h"
+#include "app/answer_check.h"
 #include "textmode/lessons/texts.h"
 
 namespace klio::textmode {
@@ -26,8 +26,8 @@ void writeIfFits(TTerminal& terminal, const std::string& text) {
 TLessonView::TLessonView(const TRect& bounds, std::string title, Session& session)
     : TDialog(bounds, std::move(title)) {
     flags = 0;
-    const CatalogueCode current = session.state.currentCode;
-    Catalogue& catalogue = session.catalogue;
+    const CatalogueCode current = session.state().currentCode;
+    Catalogue& catalogue = session.catalogue();
 
     insert(std::make_unique<TButton>(TRect(34, 20, 42, 22), "O~k~", cmOK, TButton::bfDefault));
 
@@ -36,7 +36,7 @@ TLessonView::TLessonView(const TRect& bounds, std::string title, Session& sessio
     flatten(*headerPane);
     insert(std::move(headerPane));
 
-    LessonStore store(session.notices, session.state, TextCodec::identity());
+    const LessonStore store = session.lessonStore();
 
     writeIfFits(*header_, cp866("Предмет:") + catalogue.subjectName(current) + "\n" +
                               cp866("Тема   :") + catalogue.topicName(current));
@@ -51,14 +51,8 @@ TLessonView::TLessonView(const TRect& bounds, std::string title, Session& sessio
 
     // A test chosen beside the lesson names no lesson: the whole code is the key.
     if (code::test(current) == code::kNone) {
-        if (const auto lines = store.lessonText(current)) {
-            std::string text;
-            for (const std::string& line : lines->lines()) {
-                text += line;
-                text += '\n';
-            }
-            writeIfFits(*lesson_, text);
-        }
+        if (const auto lines = store.lessonText(current))
+            writeIfFits(*lesson_, app::linesForDisplay(*lines, "\n"));
     }
     lesson_->scrollTo(0, 0);
 }

@@ -1,7 +1,8 @@
 // The study procedure: one lesson, a topic's lessons or a subject's lessons, one viewer after
-// another.
+// another, in the order the application layer plans.
 
-#include "kb/lessonstore.h"
+#include "app/study.h"
+
 #include "textmode/lessons/lesson_view.h"
 #include "textmode/lessons/texts.h"
 
@@ -10,67 +11,23 @@ namespace klio::textmode {
 using namespace tui;
 using lessons::attention;
 
-namespace {
-
-constexpr int kSlots = 15;
-
-class Study {
-  public:
-    explicit Study(Session& session)
-        : session_(session), store_(session.notices, session.state, TextCodec::identity()) {}
-
-    // A lesson is ready when its whole code is indexed and its record reads back.
-    bool ready(CatalogueCode c) const {
-        return code::test(c) == code::kNone && store_.lessonText(c).has_value();
-    }
-
-    // Shows the lesson named by currentCode; false when the input has ended.
-    bool show() {
-        TLessonView view(TRect(0, 0, 80, 23), lessons::cp866("Изучение"), session_);
-        return TProgram::application()->desktop()->execView(view) != cmInputClosed;
-    }
-
-    // Every ready lesson of the chosen topic, in slot order.
-    bool showTopic() {
-        CatalogueCode& current = session_.state.currentCode;
-        for (int l = 0; l < kSlots; ++l) {
-            current = code::make(code::subject(current), code::topic(current), l);
-            if (ready(current) && !show()) return false;
-        }
-        return true;
-    }
-
-    void run() {
-        CatalogueCode& current = session_.state.currentCode;
-        const CatalogueCode chosen = current;
-        if (code::lesson(chosen) != code::kNone) {
-            if (!ready(chosen))
-                session_.notices.report(attention("Этот урок пока не готов к встрече с Вами"));
-            else
-                show();
-        } else if (code::topic(chosen) != code::kNone) {
-            showTopic();
-        } else if (code::subject(chosen) != code::kNone) {
-            for (int t = 0; t < kSlots; ++t) {
-                current = code::make(code::subject(chosen), t);
-                if (!showTopic()) break;
-            }
-        }
-        current = chosen;
-        if (chosen == kNoCode)
-            session_.notices.report(attention("А не выбрали бы Вы хоть что-нибудь, а?"));
-    }
-
-  private:
-    Session& session_;
-    LessonStore store_;
-};
-
-}  // namespace
-
 void runStudy(Session& session) {
-    if (!TProgram::application()) return;
-    Study(session).run();
+    TProgram* app = TProgram::application();
+    if (!app) return;
+    CatalogueCode& current = session.state().currentCode;
+    const CatalogueCode chosen = current;
+    const app::StudyPlan plan = app::planStudy(session, chosen);
+    if (plan.refusal == app::StudyPlan::Refusal::NotReady)
+        session.notices().report(attention("Этот урок пока не готов к встрече с Вами"));
+    // Each viewer shows the lesson named by currentCode; the choice is restored afterwards.
+    for (const CatalogueCode lesson : plan.lessons) {
+        current = lesson;
+        TLessonView view(TRect(0, 0, 80, 23), lessons::cp866("Изучение"), session);
+        if (app->desktop()->execView(view) == cmInputClosed) break;
+    }
+    current = chosen;
+    if (plan.refusal == app::StudyPlan::Refusal::NothingChosen)
+        session.notices().report(attention("А не выбрали бы Вы хоть что-нибудь, а?"));
 }
 
 }  // namespace klio::textmode

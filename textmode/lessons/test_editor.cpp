@@ -1,7 +1,5 @@
 #include "textmode/lessons/test_editor.h"
 
-#include <charconv>
-
 #include "textmode/lessons/texts.h"
 
 namespace klio::textmode {
@@ -10,9 +8,6 @@ using namespace tui;
 using lessons::cp866;
 
 namespace {
-
-constexpr std::uint16_t kNewTestTime = 300;
-constexpr unsigned kMaxTime = 32767;
 
 // Puts a stored text into a memo whole; false when it does not fit.
 bool fill(TMemo& memo, const TStringArray& lines) {
@@ -25,7 +20,7 @@ bool fill(TMemo& memo, const TStringArray& lines) {
 }  // namespace
 
 TTestEditor::TTestEditor(const TRect& bounds, std::string title, Session& session)
-    : TAuthoringDialog(bounds, std::move(title), session), record_(code_, kNewTestTime, 0, 0) {
+    : TAuthoringDialog(bounds, std::move(title), session) {
     flags = 0;
 
     flags_ = insert(std::make_unique<TCheckBoxes>(
@@ -48,69 +43,44 @@ TTestEditor::TTestEditor(const TRect& bounds, std::string title, Session& sessio
     infoPane->setState(sfShadow, false);
     insert(std::move(infoPane));
 
-    // Opening the window is enough to have the test store compacted at the end of the run.
-    session_.state.testsTouched = true;
-
-    Catalogue& catalogue = session_.catalogue;
-    const std::string infoText = cp866("Предмет:") + catalogue.subjectName(code_) + "\n" +
-                                 cp866("Тема:") + catalogue.topicName(code_) + "\n" +
-                                 cp866("Урок:") + catalogue.lessonName(code_);
+    const CatalogueCode code = session_.state().currentCode;
+    Catalogue& catalogue = session_.catalogue();
+    const std::string infoText = cp866("Предмет:") + catalogue.subjectName(code) + "\n" +
+                                 cp866("Тема:") + catalogue.topicName(code) + "\n" +
+                                 cp866("Урок:") + catalogue.lessonName(code);
     if (info_->canInsert(infoText.size())) info_->write(infoText);
 
     load();
 }
 
 void TTestEditor::load() {
-    time_->setData(std::to_string(kNewTestTime));
-    const auto entry = store_.findTest(index_, code_);
-    if (!entry) return;
-    // The entry's key says under which flags the next save finds it, even when its record
-    // cannot be read (the window then shows a new test but still re-keys that entry).
-    const std::uint32_t key = index_.key(*entry).value();
-    keyHard_ = (key & kHardBit) ? 1 : 0;
-    keyReady_ = (key & kReadyBit) ? 1 : 0;
-    record_.hard = keyHard_;
-    record_.ready = keyReady_;
-    if (auto stored = store_.readTest(index_.value(*entry).value())) record_ = std::move(*stored);
-
-    time_->setData(std::to_string(record_.time));
+    const TypeTest& record = draft_.record();
+    time_->setData(draft_.timeText());
     const bool fits =
-        fill(*task_, record_.task) && fill(*answer_, record_.answer) && fill(*hint_, record_.hint);
-    flags_->setData(static_cast<std::uint16_t>((record_.ready ? kReadyItem : 0) |
-                                               (record_.hard ? kHardItem : 0)));
+        fill(*task_, record.task) && fill(*answer_, record.answer) && fill(*hint_, record.hint);
+    flags_->setData(static_cast<std::uint16_t>((record.ready ? kReadyItem : 0) |
+                                               (record.hard ? kHardItem : 0)));
     if (!fits) refuseToRun();
-}
-
-std::optional<std::uint16_t> TTestEditor::parseTime(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    unsigned value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < 1 || value > kMaxTime)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(value);
 }
 
 bool TTestEditor::save() {
     const std::uint16_t boxes = flags_->getData();
-    const auto time = parseTime(time_->getData());
-    if (!time) {
-        session_.notices.report(lessons::attention("Время для теста задано не верно."));
-        return false;
+    const std::string time = time_->getData();
+    const std::string task = task_->getData();
+    const std::string answer = answer_->getData();
+    const std::string hint = hint_->getData();
+    const app::TestForm form{
+        time, (boxes & kHardItem) != 0, (boxes & kReadyItem) != 0, task, answer, hint};
+    switch (draft_.save(form)) {
+        case app::TestDraft::Save::Saved:
+            return true;
+        case app::TestDraft::Save::BadTime:
+            session_.notices().report(lessons::attention("Время для теста задано не верно."));
+            return false;
+        case app::TestDraft::Save::NotStored:
+            return false;
     }
-    // Built aside, so that a refused write leaves the window's record (and with it the flags
-    // the entry is keyed under) as it was.
-    TypeTest next(code_, *time, (boxes & kHardItem) ? 1 : 0, (boxes & kReadyItem) ? 1 : 0);
-    next.task = textToLines(task_->getData());
-    next.answer = textToLines(answer_->getData());
-    next.hint = textToLines(hint_->getData());
-    if (!store_.appendTest(index_, next, keyHard_, keyReady_)) return false;
-    keyHard_ = next.hard;
-    keyReady_ = next.ready;
-    record_ = std::move(next);
-    indexSaved();
-    return true;
+    return false;
 }
 
 void TTestEditor::handleEvent(TEvent& event) {

@@ -6,14 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "kb/teststore.h"
+#include "app/test_draft.h"
 #include "textmode/lessons/authoring_dialog.h"
 #include "textmode/session.h"
 #include "tui/tui.h"
 
 namespace klio::textmode {
 
-class TTestEditor : public TAuthoringDialog<TestStore> {
+class TTestEditor : public TAuthoringDialog<app::TestDraft> {
   public:
     static constexpr std::size_t kTaskSize = 30000;
     static constexpr std::size_t kAnswerSize = 500;
@@ -32,9 +32,6 @@ class TTestEditor : public TAuthoringDialog<TestStore> {
     // unchanged, when the time limit is not valid or the store could not write.
     bool save() override;
 
-    // The time line as a number of seconds, 1..32767; nullopt for anything else.
-    static std::optional<std::uint16_t> parseTime(std::string_view text);
-
     tui::TCheckBoxes* flagBoxes() const { return flags_; }
     tui::TInputLine* timeLine() const { return time_; }
     tui::TMemo* taskMemo() const { return task_; }
@@ -44,11 +41,6 @@ class TTestEditor : public TAuthoringDialog<TestStore> {
 
   private:
     void load();
-
-    TypeTest record_;
-    // The flags the test's index entry is keyed under now: the next save finds it by them.
-    std::uint16_t keyHard_ = 0;
-    std::uint16_t keyReady_ = 0;
 
     tui::TCheckBoxes* flags_ = nullptr;
     tui::TInputLine* time_ = nullptr;

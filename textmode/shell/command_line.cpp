@@ -26,18 +26,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         } else if (!optionsEnded && arg == "--system") {
             system = true;
         } else if (!optionsEnded && !arg.empty() && arg[0] == '-') {
-            return fail("unknown option " + arg);
+            return fail("неизвестный ключ " + arg);
         } else if (!result.directory.empty()) {
-            return fail("only one knowledge-base directory can be given");
+            return fail("можно указать только один каталог базы знаний");
         } else if (arg.empty()) {
-            return fail("the directory name is empty");
+            return fail("пустое имя каталога");
         } else {
             result.directory = arg;
         }
     }
-    if (system && !setPassword) return fail("--system goes with --set-password");
+    if (system && !setPassword) return fail("ключ --system дается только вместе с --set-password");
     if (setPassword) {
-        if (!result.directory.empty()) return fail("--set-password takes no directory");
+        if (!result.directory.empty()) return fail("с ключом --set-password каталог не указывают");
         result.action = CommandLine::Action::SetPassword;
         result.systemSetting = system;
     }
@@ -45,19 +45,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string usageText() {
-    return "Usage: kliodos [DIRECTORY]\n"
-           "       kliodos --set-password [--system]\n"
+    return "Запуск: kliodos [КАТАЛОГ]\n"
+           "        kliodos --set-password [--system]\n"
            "\n"
-           "KLIO, the teaching and testing system, in a text terminal (80x25 or larger).\n"
-           "DIRECTORY is the knowledge base to work in (default: the current directory);\n"
-           "its data files are created there when missing. Alt-X ends the program.\n"
+           "KLIO - система обучения и проверки знаний, в окне терминала (не меньше 80x25).\n"
+           "КАТАЛОГ - база знаний, с которой работать (по умолчанию - текущий каталог);\n"
+           "недостающие файлы данных создаются в нем. Выход из программы - Alt-X.\n"
            "\n"
-           "  --set-password  set the developer password (six characters): asked twice,\n"
-           "                  stored as a hash in $XDG_CONFIG_HOME/klio/password\n"
+           "  --set-password  задать пароль разработчика (6 знаков): он вводится дважды\n"
+           "                  и хранится как хеш в $XDG_CONFIG_HOME/klio/password\n"
            "                  (~/.config/klio/password)\n"
-           "  --system        with --set-password: store it in /etc/klio/password instead\n"
-           "  --help          show this text and exit\n"
-           "  --version       show the version and exit\n";
+           "  --system        вместе с --set-password: хранить его в /etc/klio/password\n"
+           "  --help          показать эту справку и выйти\n"
+           "  --version       показать версию и выйти\n";
+}
+
+std::string versionText(std::string_view version) {
+    return "kliodos, версия " + std::string(version) + "\n";
 }
 
 }  // namespace klio::textmode

@@ -3,6 +3,7 @@
 // `--set-password [--system]`.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace klio::textmode {
@@ -17,7 +18,8 @@ struct CommandLine {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
-// The text of --help.
+// The texts of --help and --version.
 std::string usageText();
+std::string versionText(std::string_view version);
 
 }  // namespace klio::textmode

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "app/selection.h"
+
 namespace klio::textmode {
 
 enum : std::uint16_t {
@@ -23,16 +25,14 @@ enum : std::uint16_t {
     cmPanelHelp = 2000,
 };
 
-// Which input line the list feeds (`currentField`). Minus 1000 these are the desktop edition's
-// control ids of the same fields; they are tags only and never sent as commands.
-enum : int {
-    kFieldNone = 0,
-    kFieldSubject = 1090,
-    kFieldTopic = 1113,
-    kFieldLesson = 1115,
-    kFieldTest = 1117,
-    kFieldGroup = 1094,
-    kFieldStudent = 1095,
-};
+// Which input line the list feeds (`currentField`): the desktop edition's control ids of the same
+// fields plus 1000. They are tags only and never sent as commands.
+constexpr int kFieldNone = 0;
+constexpr int kFieldSubject = app::fieldOf(Level::Subject, app::kTextFieldBase);
+constexpr int kFieldTopic = app::fieldOf(Level::Topic, app::kTextFieldBase);
+constexpr int kFieldLesson = app::fieldOf(Level::Lesson, app::kTextFieldBase);
+constexpr int kFieldTest = app::fieldOf(Level::Test, app::kTextFieldBase);
+constexpr int kFieldGroup = app::fieldOf(Level::Group, app::kTextFieldBase);
+constexpr int kFieldStudent = app::fieldOf(Level::Student, app::kTextFieldBase);
 
 }  // namespace klio::textmode

@@ -20,45 +20,37 @@ constexpr const char* kAttention = "Внимание!";
 // The first letter is a Latin O, as in every box of this title.
 constexpr const char* kEditError = "Oшибка редактирования";
 
-struct LevelInfo {
-    int field;
-    int rows;
-    std::size_t longest;
+// The panel's own words for each level, in chain order.
+struct LevelWords {
     const char* tooLongTitle;
     const char* tooLong;
     const char* taken;
     const char* beforeParent;  // nullptr: the level heads its chain
 };
 
-constexpr std::array<LevelInfo, TControlPanel::kLevelCount> kLevels{{
-    {kFieldSubject, 8, 65, kEditError, "Слишком длинное имя предмета",
-     "Больше фантазии! Предмет с таким именем уже есть", nullptr},
-    {kFieldTopic, 15, 65, kAttention, "Слишком длинное имя темы",
-     "Больше фантазии! Тема с таким именем уже есть", "Нельзя выбирать тему раньше предмета"},
-    {kFieldLesson, 15, 65, kAttention, "Слишком длинное имя урока",
-     "Больше фантазии! Урок с таким именем уже есть", "Нельзя выбирать урок раньше темы"},
-    {kFieldTest, 15, 2, kAttention, "Слишком длинное имя теста",
-     "Больше фантазии! Тест с таким именем уже есть", "Нельзя выбирать тест раньше урока"},
-    {kFieldGroup, 15, 15, kAttention, "Слишком длинное имя группы",
-     "Больше фантазии! Группа с таким именем уже есть", nullptr},
-    {kFieldStudent, 15, 30, kAttention, "Слишком длинное имя студента",
-     "Больше фантазии! Студент с таким именем уже есть", "Нельзя выбирать студента раньше группы"},
+constexpr std::array<LevelWords, kLevelCount> kWords{{
+    {kEditError, "Слишком длинное имя предмета", "Больше фантазии! Предмет с таким именем уже есть",
+     nullptr},
+    {kAttention, "Слишком длинное имя темы", "Больше фантазии! Тема с таким именем уже есть",
+     "Нельзя выбирать тему раньше предмета"},
+    {kAttention, "Слишком длинное имя урока", "Больше фантазии! Урок с таким именем уже есть",
+     "Нельзя выбирать урок раньше темы"},
+    {kAttention, "Слишком длинное имя теста", "Больше фантазии! Тест с таким именем уже есть",
+     "Нельзя выбирать тест раньше урока"},
+    {kAttention, "Слишком длинное имя группы", "Больше фантазии! Группа с таким именем уже есть",
+     nullptr},
+    {kAttention, "Слишком длинное имя студента", "Больше фантазии! Студент с таким именем уже есть",
+     "Нельзя выбирать студента раньше группы"},
 }};
+
+// The list command of each level, in chain order.
+constexpr std::array<std::uint16_t, kLevelCount> kListCommands{
+    cmPickSubject, cmPickTopic, cmPickLesson, cmPickTest, cmPickGroup, cmPickStudent};
 
 constexpr std::size_t kPickedTextMax = 65;
 
-bool inCatalogue(TControlPanel::Level level) {
-    return level <= TControlPanel::kTest;
-}
-TControlPanel::Level chainEnd(TControlPanel::Level level) {
-    return inCatalogue(level) ? TControlPanel::kTest : TControlPanel::kStudent;
-}
-bool headsChain(TControlPanel::Level level) {
-    return level == TControlPanel::kSubject || level == TControlPanel::kGroup;
-}
-// Bit position of the level's nibble in currentCode or currentStudent.
-int shiftOf(TControlPanel::Level level) {
-    return inCatalogue(level) ? 12 - 4 * level : (level == TControlPanel::kGroup ? 4 : 0);
+const LevelWords& wordsOf(Level level) {
+    return kWords[static_cast<std::size_t>(level)];
 }
 
 std::string cp866(const char* utf8) {
@@ -69,7 +61,8 @@ std::string cp866(const char* utf8) {
 
 TControlPanel::TControlPanel(PanelSetup setup)
     : TDialog(TRect(0, 0, 80, 23), cp866("Пульт управления разработкой")),
-      setup_(std::move(setup)) {
+      setup_(std::move(setup)),
+      selection_(setup_.session, app::kTextFieldBase) {
     flags = 0;
     state().currentCode = kNoCode;
     state().currentStudent = kNoStudent;
@@ -79,7 +72,7 @@ TControlPanel::TControlPanel(PanelSetup setup)
 }
 
 TControlPanel::~TControlPanel() {
-    setup_.session.compaction = compactTouchedStores(state());
+    setup_.session.compaction() = compactTouchedStores(state());
 }
 
 void TControlPanel::buildControls() {
@@ -103,13 +96,13 @@ void TControlPanel::buildControls() {
     TButton* testButton = button(TRect(2, 18, 13, 20), "Tест", cmPickTest);
     button(TRect(2, 12, 13, 14), "Пр~e~дмет", cmPickSubject);
     button(TRect(2, 14, 13, 16), "~T~eма", cmPickTopic);
-    lines_[kSubject] = input(TRect(13, 12, 62, 13));
-    lines_[kTopic] = input(TRect(13, 14, 62, 15));
-    lines_[kLesson] = input(TRect(13, 16, 62, 17));
-    lines_[kTest] = input(TRect(13, 18, 62, 19));
-    lines_[kGroup] = input(TRect(13, 20, 28, 21));
+    lines_[index(Level::Subject)] = input(TRect(13, 12, 62, 13));
+    lines_[index(Level::Topic)] = input(TRect(13, 14, 62, 15));
+    lines_[index(Level::Lesson)] = input(TRect(13, 16, 62, 17));
+    lines_[index(Level::Test)] = input(TRect(13, 18, 62, 19));
+    lines_[index(Level::Group)] = input(TRect(13, 20, 28, 21));
     button(TRect(2, 20, 13, 22), "Гр~y~ппа", cmPickGroup);
-    lines_[kStudent] = input(TRect(40, 20, 55, 21));
+    lines_[index(Level::Student)] = input(TRect(40, 20, 55, 21));
     button(TRect(29, 20, 41, 22), "~C~тудент", cmPickStudent);
     button(TRect(55, 20, 67, 22), "Жу~p~нал", cmShowRegister);
     TButton* addButton = button(TRect(67, 12, 79, 14), "Дoбавить", cmAddItem);
@@ -120,7 +113,8 @@ void TControlPanel::buildControls() {
     button(TRect(68, 18, 79, 20), "~H~elp", cmPanelHelp);
     button(TRect(62, 12, 67, 16), "~R~", cmLock);
 
-    unlockedGroup_ = {testButton, lines_[kTest], addButton, deleteButton, renameButton};
+    unlockedGroup_ = {testButton, lines_[index(Level::Test)], addButton, deleteButton,
+                      renameButton};
 }
 
 void TControlPanel::setUnlockedGroup(bool unlocked) {
@@ -134,15 +128,16 @@ void TControlPanel::setUnlockedGroup(bool unlocked) {
 void TControlPanel::handleEvent(TEvent& event) {
     TDialog::handleEvent(event);
     if (event.what != evCommand) return;
-    switch (event.message.command) {
+    const std::uint16_t command = event.message.command;
+    const auto listed = std::find(kListCommands.begin(), kListCommands.end(), command);
+    if (listed != kListCommands.end()) {
+        showList(static_cast<Level>(listed - kListCommands.begin()));
+        clearEvent(event);
+        return;
+    }
+    switch (command) {
         case cmPassword:
             submitPassword();
-            break;
-        case cmPickGroup:
-            showList(kGroup);
-            break;
-        case cmPickStudent:
-            showList(kStudent);
             break;
         case cmAddItem:
             addItem();
@@ -158,18 +153,6 @@ void TControlPanel::handleEvent(TEvent& event) {
             break;
         case cmRenameItem:
             renameItem();
-            break;
-        case cmPickSubject:
-            showList(kSubject);
-            break;
-        case cmPickTopic:
-            showList(kTopic);
-            break;
-        case cmPickLesson:
-            showList(kLesson);
-            break;
-        case cmPickTest:
-            showList(kTest);
             break;
         case cmPanelOK:
             runMode();
@@ -191,126 +174,28 @@ void TControlPanel::report(const char* title, const char* text) {
     notice.tmTitle = title;
     notice.tmText = text;
     notice.winText = text;
-    setup_.notices.report(notice);
-}
-
-// ---- the choice ------------------------------------------------------------------------------
-
-int TControlPanel::nibble(Level level) const {
-    const int word = inCatalogue(level) ? state().currentCode : state().currentStudent;
-    return (word >> shiftOf(level)) & 0xF;
-}
-
-void TControlPanel::setNibble(Level level, int value) {
-    const int shift = shiftOf(level);
-    const int mask = ~(0xF << shift);
-    if (inCatalogue(level))
-        state().currentCode =
-            static_cast<CatalogueCode>((state().currentCode & mask) | (value << shift));
-    else
-        state().currentStudent =
-            static_cast<StudentCode>((state().currentStudent & mask) | (value << shift));
-}
-
-int TControlPanel::slotCode(Level level, int slot) const {
-    int word = inCatalogue(level) ? state().currentCode : state().currentStudent;
-    for (int l = level; l <= chainEnd(level); ++l) {
-        const int shift = shiftOf(static_cast<Level>(l));
-        word = (word & ~(0xF << shift)) | ((l == level ? slot : 0xF) << shift);
-    }
-    return word;
-}
-
-std::string TControlPanel::nameAt(Level level, int slot) {
-    const int c = slotCode(level, slot);
-    Catalogue& catalogue = setup_.session.catalogue;
-    Register& journal = setup_.session.journal;
-    switch (level) {
-        case kSubject:
-            return catalogue.subjectName(static_cast<CatalogueCode>(c));
-        case kTopic:
-            return catalogue.topicName(static_cast<CatalogueCode>(c));
-        case kLesson:
-            return catalogue.lessonName(static_cast<CatalogueCode>(c));
-        case kTest:
-            return catalogue.testName(static_cast<CatalogueCode>(c));
-        case kGroup:
-            return journal.groupName(static_cast<StudentCode>(c));
-        default:
-            return journal.studentName(static_cast<StudentCode>(c));
-    }
-}
-
-void TControlPanel::writeName(Level level, int slot, const std::string& name) {
-    const int c = slotCode(level, slot);
-    Catalogue& catalogue = setup_.session.catalogue;
-    Register& journal = setup_.session.journal;
-    switch (level) {
-        case kSubject:
-            catalogue.setSubjectName(static_cast<CatalogueCode>(c), name);
-            break;
-        case kTopic:
-            catalogue.setTopicName(static_cast<CatalogueCode>(c), name);
-            break;
-        case kLesson:
-            catalogue.setLessonName(static_cast<CatalogueCode>(c), name);
-            break;
-        case kTest:
-            catalogue.setTestName(static_cast<CatalogueCode>(c), name);
-            break;
-        case kGroup:
-            journal.setGroupName(static_cast<StudentCode>(c), name);
-            break;
-        default:
-            journal.setStudentName(static_cast<StudentCode>(c), name);
-            break;
-    }
-}
-
-TControlPanel::Level TControlPanel::levelOfField(int field) {
-    for (int l = 0; l < kLevelCount; ++l)
-        if (kLevels[l].field == field) return static_cast<Level>(l);
-    return kLevelCount;
-}
-
-TControlPanel::Level TControlPanel::levelOf(ListLevel level) {
-    switch (level) {
-        case ListLevel::Subject:
-            return kSubject;
-        case ListLevel::Topic:
-            return kTopic;
-        case ListLevel::Lesson:
-            return kLesson;
-        case ListLevel::Test:
-            return kTest;
-        case ListLevel::Group:
-            return kGroup;
-        case ListLevel::Student:
-            return kStudent;
-    }
-    return kSubject;
+    setup_.session.notices().report(notice);
 }
 
 // ---- commands --------------------------------------------------------------------------------
 
+void TControlPanel::emptyLinesFrom(Level level) {
+    for (int l = static_cast<int>(level); l <= static_cast<int>(chainEnd(level)); ++l)
+        lines_[static_cast<std::size_t>(l)]->setData("");
+}
+
 void TControlPanel::showList(Level level) {
     state().reportShown = false;
-    state().currentField = kLevels[level].field;
-    for (int l = level; l <= chainEnd(level); ++l) {
-        setNibble(static_cast<Level>(l), 0xF);
-        lines_[l]->setData("");
-    }
-    if (!headsChain(level) && nibble(static_cast<Level>(level - 1)) == 0xF) {
-        report(kAttention, kLevels[level].beforeParent);
-        showList(static_cast<Level>(level - 1));
+    selection_.setCurrent(level);
+    selection_.clearFrom(level);
+    emptyLinesFrom(level);
+    if (const auto parent = selection_.missingParent(level)) {
+        report(kAttention, wordsOf(level).beforeParent);
+        showList(*parent);
         return;
     }
-    std::vector<std::string> rows;
-    {
-        CollapsingNotices::Scope once(setup_.notices);
-        for (int slot = 0; slot < kLevels[level].rows; ++slot) rows.push_back(nameAt(level, slot));
-    }
-    list_->newList(std::move(rows));
+    list_->newList(selection_.names(level));
+    list_->focus();  // so that the arrows and Enter pick at once
 }
 
 void TControlPanel::pick() {
@@ -321,87 +206,54 @@ void TControlPanel::pick() {
         report(kAttention, "А выбирать-то нечего...");
         return;
     }
-    const Level level = levelOfField(state().currentField);
-    if (level == kLevelCount) return;
-    setNibble(level, row);
-    lines_[level]->setData(text);
+    const auto level = selection_.current();
+    if (!level) return;
+    selection_.setSlot(*level, row);
+    line(*level).setData(text);
 }
 
 void TControlPanel::cancelChoice() {
-    const Level level = levelOfField(state().currentField);
-    if (level == kLevelCount) return;
-    if (level == kSubject) {
-        lines_[level]->setData(" ");
-        state().currentCode = kNoCode;
-        return;
-    }
-    lines_[level]->setData("");
-    if (level == kGroup) {
-        state().currentStudent = kNoStudent;
-        return;
-    }
-    for (int l = level; l <= chainEnd(level); ++l) setNibble(static_cast<Level>(l), 0xF);
+    const auto level = selection_.current();
+    if (!level) return;
+    // The subject line keeps one blank; only the level's own line changes.
+    line(*level).setData(*level == Level::Subject ? " " : "");
+    selection_.clearFrom(*level);
 }
 
 void TControlPanel::addItem() {
     if (!state().devUnlocked) return;
-    const Level level = levelOfField(state().currentField);
-    if (level == kLevelCount) return;
-    const std::string text = lines_[level]->getData();
-    Catalogue& catalogue = setup_.session.catalogue;
-    Register& journal = setup_.session.journal;
-    switch (level) {
-        case kSubject:
-            catalogue.addSubject(text);
-            break;
-        case kTopic:
-            catalogue.addTopic(state().currentCode, text);
-            break;
-        case kLesson:
-            catalogue.addLesson(state().currentCode, text);
-            break;
-        case kTest:
-            catalogue.addTest(state().currentCode, text);
-            break;
-        case kGroup:
-            journal.addGroup(text);
-            break;
-        default:
-            journal.addStudent(state().currentStudent, text);
-            break;
-    }
+    const auto level = selection_.current();
+    if (!level) return;
+    selection_.add(*level, line(*level).getData());
 }
 
 void TControlPanel::renameItem() {
     if (!state().devUnlocked) return;
-    const Level level = levelOfField(state().currentField);
-    if (level == kLevelCount) return;
-    const LevelInfo& info = kLevels[level];
-    const std::string text = lines_[level]->getData();
-    if (text.empty()) {
-        if (level == kLesson || level == kTest)
-            messageBox(cp866("Не задано новое название"), mfWarning | mfOKButton);
-        else
-            report(kEditError, "Не задано новое название");
-        return;
-    }
-    if (text.size() > info.longest) {
-        report(info.tooLongTitle, info.tooLong);
-        return;
-    }
-    bool taken = false;
-    {
-        CollapsingNotices::Scope once(setup_.notices);
-        for (int slot = 0; slot < info.rows && !taken; ++slot) taken = nameAt(level, slot) == text;
-    }
-    if (taken) {
-        report(kAttention, info.taken);
-        return;
-    }
+    const auto level = selection_.current();
+    if (!level) return;
+    const std::string text = line(*level).getData();
     const int row = list_->focusedItem();
-    writeName(level, row, text);
-    showList(level);
-    setNibble(level, row);
+    switch (selection_.checkRename(*level, text, row)) {
+        case app::RenameCheck::Empty:
+            if (*level == Level::Lesson || *level == Level::Test)
+                messageBox(cp866("Не задано новое название"), mfWarning | mfOKButton);
+            else
+                report(kEditError, "Не задано новое название");
+            return;
+        case app::RenameCheck::TooLong:
+            report(wordsOf(*level).tooLongTitle, wordsOf(*level).tooLong);
+            return;
+        case app::RenameCheck::Taken:
+            report(kAttention, wordsOf(*level).taken);
+            return;
+        case app::RenameCheck::NoRow:  // a row of the progress report names no slot
+            return;
+        case app::RenameCheck::Ok:
+            break;
+    }
+    selection_.rename(*level, row, text);
+    showList(*level);
+    selection_.setSlot(*level, row);
 }
 
 void TControlPanel::deleteItem() {
@@ -410,35 +262,9 @@ void TControlPanel::deleteItem() {
         msgBox(TRect(0, 0, 0, 0), cp866(kAttention), cp866(" Подтвердите удаление - ОК"),
                mfOKButton | mfCancelButton);
     if (answer != mfOKButton) return;
-    const Level level = levelOfField(state().currentField);
-    if (level == kLevelCount) return;
-    const int row = list_->focusedItem();
-    const int shift = shiftOf(level);
-    const int word = inCatalogue(level) ? state().currentCode : state().currentStudent;
-    const int c = (word & ~(0xF << shift)) | (row << shift);
-    if (nibble(level) == row) setNibble(level, 0xF);
-    Catalogue& catalogue = setup_.session.catalogue;
-    Register& journal = setup_.session.journal;
-    switch (level) {
-        case kSubject:
-            catalogue.deleteSubject(static_cast<CatalogueCode>(c));
-            break;
-        case kTopic:
-            catalogue.deleteTopic(static_cast<CatalogueCode>(c));
-            break;
-        case kLesson:
-            catalogue.deleteLesson(static_cast<CatalogueCode>(c));
-            break;
-        case kTest:
-            catalogue.deleteTest(static_cast<CatalogueCode>(c));
-            break;
-        case kGroup:
-            journal.deleteGroup(static_cast<StudentCode>(c));
-            break;
-        default:
-            journal.deleteStudent(static_cast<StudentCode>(c));
-            break;
-    }
+    const auto level = selection_.current();
+    if (!level) return;
+    selection_.remove(*level, list_->focusedItem());
 }
 
 void TControlPanel::resetChoice() {
@@ -502,7 +328,7 @@ void TControlPanel::runMode() {
 
 void TControlPanel::showReport() {
     state().reportShown = true;
-    auto lines = buildProgressReport(setup_.session.journal, setup_.session.catalogue, state());
+    auto lines = buildProgressReport(setup_.session.journal(), setup_.session.catalogue(), state());
     if (lines) list_->newList(std::move(*lines));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/selection.h"
 #include "common/password.h"
 #include "textmode/session.h"
 #include "textmode/shell/panel_controls.h"
@@ -33,7 +34,6 @@ inline ModeRunners standardModeRunners() {
 
 struct PanelSetup {
     Session& session;
-    CollapsingNotices& notices;  // the same object as session.notices
     PasswordSetting password;
     ModeRunners modes;
     // Where help.txt is looked for, first found wins; "help.txt" in the current directory
@@ -43,9 +43,6 @@ struct PanelSetup {
 
 class TControlPanel : public tui::TDialog {
   public:
-    // The six levels of the selection cascade, in chain order.
-    enum Level { kSubject, kTopic, kLesson, kTest, kGroup, kStudent, kLevelCount };
-
     explicit TControlPanel(PanelSetup setup);
     // Compacts the stores touched during the run (tests first), without asking.
     ~TControlPanel() override;
@@ -66,29 +63,24 @@ class TControlPanel : public tui::TDialog {
     void showReport();
     void showHelp();
 
-    static Level levelOf(ListLevel level);
-
     // For the program's tests and for the windows of the other modes.
     TPickList& list() const { return *list_; }
-    tui::TInputLine& line(Level level) const { return *lines_[level]; }
+    tui::TInputLine& line(Level level) const { return *lines_[index(level)]; }
     TPasswordLine& passwordLine() const { return *password_; }
     TModeButtons& modeButtons() const { return *modes_; }
-    ProgramState& state() const { return setup_.session.state; }
+    ProgramState& state() const { return setup_.session.state(); }
 
   private:
     void buildControls();
     void report(const char* title, const char* text);
     void setUnlockedGroup(bool unlocked);
     void resetChoice();
-    int nibble(Level level) const;
-    void setNibble(Level level, int value);
-    // The code of `slot` at `level` under the current choice of the levels above it.
-    int slotCode(Level level, int slot) const;
-    std::string nameAt(Level level, int slot);
-    void writeName(Level level, int slot, const std::string& name);
-    static Level levelOfField(int field);
+    // Empties the input lines of the level and of the deeper levels of its chain.
+    void emptyLinesFrom(Level level);
+    static std::size_t index(Level level) { return static_cast<std::size_t>(level); }
 
     PanelSetup setup_;
+    app::Selection selection_;
     TPasswordLine* password_ = nullptr;
     tui::TButton* passwordButton_ = nullptr;
     TModeButtons* modes_ = nullptr;

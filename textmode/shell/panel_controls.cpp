@@ -9,6 +9,7 @@ using namespace tui;
 TPasswordLine::TPasswordLine(const TRect& bounds, std::function<void()> onSubmit)
     : TInputLine(bounds, kMaxLen), onSubmit_(std::move(onSubmit)) {
     hidden_.reserve(kMaxLen + 1);  // never reallocated, so no stray copy is left behind
+    selectsOnFocus_ = false;       // the stars stand for hidden text: typing only appends
 }
 
 TPasswordLine::~TPasswordLine() {

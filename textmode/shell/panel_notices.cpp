@@ -1,6 +1,5 @@
 #include "textmode/shell/panel_notices.h"
 
-#include <algorithm>
 #include <iostream>
 
 #include "common/codepage.h"
@@ -10,27 +9,7 @@
 
 namespace klio::textmode {
 
-void CollapsingNotices::report(const Notice& notice) {
-    if (collapsing_) {
-        if (std::find(shownInScope_.begin(), shownInScope_.end(), notice) != shownInScope_.end())
-            return;
-        shownInScope_.push_back(notice);
-    }
-    show(notice);
-}
-
-CollapsingNotices::Scope::Scope(CollapsingNotices& notices)
-    : notices_(notices), outer_(!notices.collapsing_) {
-    notices_.collapsing_ = true;
-}
-
-CollapsingNotices::Scope::~Scope() {
-    if (!outer_) return;
-    notices_.collapsing_ = false;
-    notices_.shownInScope_.clear();
-}
-
-void TuiNotices::show(const Notice& notice) {
+void TuiNotices::report(const Notice& notice) {
     if (!tui::TProgram::application()) {
         std::cerr << "kliodos: " << notice.tmTitle << ' ' << notice.tmText << '\n';
         return;
@@ -39,8 +18,8 @@ void TuiNotices::show(const Notice& notice) {
                 cp::utf8ToCp866(notice.tmText), tui::mfOKButton);
 }
 
-void PanelRefresh::refreshLevel(ListLevel level, int, const std::string&, bool) {
-    if (panel_) panel_->showList(TControlPanel::levelOf(level));
+void PanelRefresh::refreshLevel(Level level, int, const std::string&, bool) {
+    if (panel_) panel_->showList(level);
 }
 
 }  // namespace klio::textmode

@@ -2,45 +2,16 @@
 // The text edition's side of the data layer's two interfaces: message boxes for notices, and the
 // control panel's list rebuild after an add or a delete.
 
-#include <vector>
-
 #include "common/notices.h"
 
 namespace klio::textmode {
 
-// Notices that can be told to show each distinct notice only once for a while: rebuilding a list
-// reads one name per slot, and an unreadable file would otherwise bring up fifteen equal boxes.
-class CollapsingNotices : public Notices {
-  public:
-    void report(const Notice& notice) final;
-
-    // While a Scope lives, a notice equal to one already shown in it is skipped.
-    class Scope {
-      public:
-        explicit Scope(CollapsingNotices& notices);
-        ~Scope();
-        Scope(const Scope&) = delete;
-        Scope& operator=(const Scope&) = delete;
-
-      private:
-        CollapsingNotices& notices_;
-        bool outer_;
-    };
-
-  protected:
-    virtual void show(const Notice& notice) = 0;
-
-  private:
-    bool collapsing_ = false;
-    std::vector<Notice> shownInScope_;
-};
-
 // msgBox with the default bounds, the notice's text-mode title and text in code page 866, and
 // one OK button. Before the application exists (the data files are opened first) the notice
 // goes to standard error instead, so that it is not lost.
-class TuiNotices final : public CollapsingNotices {
-  protected:
-    void show(const Notice& notice) override;
+class TuiNotices final : public Notices {
+  public:
+    void report(const Notice& notice) override;
 };
 
 class TControlPanel;
@@ -50,7 +21,7 @@ class TControlPanel;
 class PanelRefresh final : public ListRefresh {
   public:
     void attach(TControlPanel* panel) { panel_ = panel; }
-    void refreshLevel(ListLevel level, int slot, const std::string& name, bool added) override;
+    void refreshLevel(Level level, int slot, const std::string& name, bool added) override;
 
   private:
     TControlPanel* panel_ = nullptr;

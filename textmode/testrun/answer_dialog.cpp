@@ -1,7 +1,7 @@
 #include "textmode/testrun/answer_dialog.h"
 
+#include "app/answer_check.h"
 #include "common/codepage.h"
-#include "textmode/testrun/answer_check.h"
 
 namespace klio::textmode {
 
@@ -20,14 +20,8 @@ constexpr char kNoLimitMark[] = "\xEC";  // ∞ in code page 866
 
 TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCode test,
                              Session& session)
-    : TDialog(bounds, std::move(title)), state_(session.state), record_(test, 300, 0, 0) {
+    : TDialog(bounds, std::move(title)), attempt_(session, test) {
     flags = 0;
-
-    TestStore store(session.notices, session.state, TextCodec::identity());
-    if (auto found = store.test(test)) {
-        record_ = std::move(*found);
-        found_ = true;
-    }
 
     insert(std::make_unique<TStaticText>(TRect(2, 20, 18, 21), oem("Время для ответа")));
     countdown_ = insert(std::make_unique<TInputLine>(TRect(19, 20, 25, 21), 128));
@@ -48,18 +42,14 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
     infoPane_ =
         addPane(TRect(1, 1, 79, 6), "Предметная область проверки знаний", kPaneCapacity, 0, info_);
 
-    Catalogue& names = session.catalogue;
+    Catalogue& names = session.catalogue();
     fill(*info_, oem("Предмет:") + names.subjectName(test) + "\n" + oem("Тема:") +
                      names.topicName(test) + "\n" + oem("Урок:") + names.lessonName(test));
     referencePane_->hide();
     abort_->hide();
     hintPane_->hide();
 
-    remaining_ = record_.time;
-    fill(*task_, paneText(record_.task));
-    // A test that is not there has nothing to time; a stored limit of 0 means no limit at all
-    // (counting it down would wrap the counter, and the score would divide by zero).
-    counting_ = found_ && record_.time > 0;
+    fill(*task_, attempt_.record().task);
     showCountdown();
     memo_->focus();
 }
@@ -73,6 +63,10 @@ TTextPane* TAnswerDialog::addPane(const TRect& bounds, std::string_view titleUtf
     return insert(std::move(pane));
 }
 
+void TAnswerDialog::fill(TTerminal& terminal, const TStringArray& lines) {
+    fill(terminal, app::linesForDisplay(lines, "\n"));
+}
+
 void TAnswerDialog::fill(TTerminal& terminal, const std::string& text) {
     terminal.clear();
     if (terminal.canInsert(text.size())) terminal.write(text);
@@ -80,12 +74,12 @@ void TAnswerDialog::fill(TTerminal& terminal, const std::string& text) {
 }
 
 void TAnswerDialog::showCountdown() {
-    if (!found_)
+    if (!attempt_.found())
         countdown_->setData("");
-    else if (record_.time == 0)
+    else if (!attempt_.limited())
         countdown_->setData(kNoLimitMark);
     else
-        countdown_->setData(std::to_string(remaining_));
+        countdown_->setData(std::to_string(attempt_.secondsLeft()));
 }
 
 void TAnswerDialog::handleEvent(TEvent& event) {
@@ -95,7 +89,7 @@ void TAnswerDialog::handleEvent(TEvent& event) {
                 clearEvent(event);
                 return;
             case cmOK:  // Abort; nothing else may end the window before the verdict
-                if (stage_ == Stage::answering) {
+                if (attempt_.stage() == Stage::Answering) {
                     clearEvent(event);
                     return;
                 }
@@ -118,17 +112,20 @@ void TAnswerDialog::handleEvent(TEvent& event) {
 }
 
 void TAnswerDialog::onTick() {
-    if (!counting_) return;
-    ++ticks_;
-    if (ticks_ % kTicksPerSecond != 0) return;
-    --remaining_;
-    showCountdown();
-    if (remaining_ == 0) timeOut();
+    switch (attempt_.tick()) {
+        case app::Attempt::Tick::Nothing:
+            break;
+        case app::Attempt::Tick::SecondPassed:
+            showCountdown();
+            break;
+        case app::Attempt::Tick::TimedOut:
+            showCountdown();
+            timeOut();
+            break;
+    }
 }
 
 void TAnswerDialog::timeOut() {
-    counting_ = false;
-    stage_ = Stage::timedOut;
     ok_->hide();
     hintPane_->hide();
     showReference();
@@ -138,30 +135,19 @@ void TAnswerDialog::timeOut() {
 }
 
 void TAnswerDialog::showHint() {
-    if (stage_ != Stage::answering || hintShown_) return;
-    addToScore(state_.runScore, -kHintCost);
-    hintShown_ = true;
+    if (!attempt_.takeHint()) return;
     const bool helpHadFocus = help_->focused();
     help_->hide();
     hintPane_->show();
-    fill(*hint_, paneText(record_.hint));
+    fill(*hint_, attempt_.record().hint);
     if (helpHadFocus) memo_->focus();
 }
 
 void TAnswerDialog::checkAnswer() {
-    if (stage_ != Stage::answering) return;
-    counting_ = false;
-    // A test that could not be read cannot be passed.
-    if (found_ && answerMatches(record_.answer, memo_->getData())) {
-        stage_ = Stage::correct;
+    if (attempt_.stage() != Stage::Answering) return;
+    if (attempt_.check(memo_->getData()) == Stage::Correct) {
         showVerdict("Ваш ответ верен! Тест зачтен.");
-        addToScore(state_.runScore, 1.0);
-        const double left =
-            record_.time == 0 ? 1.0
-                              : static_cast<double>(remaining_) / static_cast<double>(record_.time);
-        addToScore(state_.runScore, left);
     } else {
-        stage_ = Stage::wrong;
         hintPane_->hide();
         showReference();
         showVerdict("Ваш ответ не верен! Тест не зачтен.");
@@ -173,7 +159,7 @@ void TAnswerDialog::checkAnswer() {
 
 void TAnswerDialog::showReference() {
     referencePane_->show();
-    fill(*reference_, paneText(record_.answer));
+    fill(*reference_, attempt_.record().answer);
 }
 
 void TAnswerDialog::showVerdict(std::string_view textUtf8) {

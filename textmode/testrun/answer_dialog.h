@@ -1,11 +1,12 @@
 #pragma once
 // The window in which a student answers one test: where the test comes from, the task, a memo
-// for the answer and a countdown. The result only reaches the caller through runScore.
+// for the answer and a countdown. The attempt itself (countdown, hint, verdict, score) is the
+// application layer's; the window shows it. The result only reaches the caller through runScore.
 
 #include <cstdint>
 #include <string>
 
-#include "kb/teststore.h"
+#include "app/attempt.h"
 #include "textmode/session.h"
 #include "tui/tui.h"
 
@@ -18,23 +19,18 @@ class TAnswerDialog : public tui::TDialog {
     static constexpr std::size_t kTaskCapacity = 30000;
     static constexpr std::size_t kPaneCapacity = 500;
     static constexpr std::size_t kAnswerCapacity = 500;
-    // Timer ticks (18.2 Hz) per displayed second.
-    static constexpr int kTicksPerSecond = 18;
 
-    enum class Stage { answering, correct, wrong, timedOut };
+    using Stage = app::Attempt::Stage;
 
-    // `title` is 866 text. Reads the test's record from the test store; a test that cannot be
-    // found shows an empty task and runs no countdown.
+    // `title` is 866 text. A test that cannot be found shows an empty task and runs no
+    // countdown.
     TAnswerDialog(const tui::TRect& bounds, std::string title, CatalogueCode test,
                   Session& session);
 
     void handleEvent(tui::TEvent& event) override;
 
-    Stage stage() const { return stage_; }
-    bool testFound() const { return found_; }
-    bool hintShown() const { return hintShown_; }
-    bool countdownRunning() const { return counting_; }
-    std::uint16_t remainingSeconds() const { return remaining_; }
+    const app::Attempt& attempt() const { return attempt_; }
+    Stage stage() const { return attempt_.stage(); }
 
     tui::TMemo& answerMemo() const { return *memo_; }
     tui::TInputLine& countdownField() const { return *countdown_; }
@@ -58,16 +54,10 @@ class TAnswerDialog : public tui::TDialog {
     void checkAnswer();
     void showReference();
     void showVerdict(std::string_view textUtf8);
+    static void fill(tui::TTerminal& terminal, const TStringArray& lines);
     static void fill(tui::TTerminal& terminal, const std::string& text);
 
-    ProgramState& state_;
-    TypeTest record_;
-    bool found_ = false;
-    Stage stage_ = Stage::answering;
-    bool hintShown_ = false;
-    bool counting_ = false;
-    std::uint16_t remaining_ = 0;
-    long ticks_ = 0;
+    app::Attempt attempt_;
 
     tui::TInputLine* countdown_ = nullptr;
     tui::TButton* ok_ = nullptr;

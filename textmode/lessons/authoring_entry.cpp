@@ -14,7 +14,7 @@ void runLessonEditor(Session& session) {
     TLessonEditor editor(TRect(5, 6, 74, 19),
                          lessons::cp866("Предметная область для подготовки урока"), session);
     if (!editor.loaded()) {
-        session.notices.report(lessons::attention("Урок слишком велик для редактора."));
+        session.notices().report(lessons::attention("Урок слишком велик для редактора."));
         return;
     }
     app->desktop()->execView(editor);
@@ -23,11 +23,11 @@ void runLessonEditor(Session& session) {
 void runTestEditor(Session& session) {
     TProgram* app = TProgram::application();
     if (!app) return;
-    const CatalogueCode current = session.state.currentCode;
+    const CatalogueCode current = session.state().currentCode;
     TTestEditor editor(TRect(0, 0, 80, 23),
-                       lessons::cp866("Тест : ") + session.catalogue.testName(current), session);
+                       lessons::cp866("Тест : ") + session.catalogue().testName(current), session);
     if (!editor.loaded()) {
-        session.notices.report(lessons::attention("Тест слишком велик для редактора."));
+        session.notices().report(lessons::attention("Тест слишком велик для редактора."));
         return;
     }
     app->desktop()->execView(editor);
