@@ -8,9 +8,7 @@ KLIODOS=$1
 KB_BUILDER=$2
 source "$(dirname "$0")/kliodos_lib.sh"
 
-WORK=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$WORK"' EXIT
-(cd "$WORK" && "$KB_BUILDER") || { echo "could not prepare the knowledge base" >&2; exit 1; }
+e2e_built_kb "$KB_BUILDER"
 
 # A second lesson beside "Линзы" and a second student beside "Иванов", field by field.
 python3 - "$WORK" <<'PY'
