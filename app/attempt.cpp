@@ -11,9 +11,8 @@ Attempt::Attempt(KnowledgeBase& kb, CatalogueCode test)
                                                        : AnswerCodePage::Oem866),
       ticksPerSecond_(kb.rules().ticksPerSecond),
       record_(test) {
-    const TestStore store = kb.testStore();
-    const TSpravDict index = store.loadIndex();
-    if (auto stored = store.test(index, test)) {
+    // The test as stored now, under the store's lock: a save by another program is seen.
+    if (auto stored = kb.testStore().test(test)) {
         record_ = std::move(*stored);
         found_ = true;
     }

@@ -10,6 +10,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "kb/catalogue.h"
+#include "kb/compaction.h"
 #include "kb/lessonstore.h"
 #include "kb/teststore.h"
 #include "register/register.h"
@@ -41,6 +42,10 @@ class KnowledgeBase {
     LessonStore lessonStore() const;
     TestStore testStore() const;
 
+    // What the compaction at the end of the run did, for the edition to tell once its user
+    // interface is gone.
+    CompactionOutcome& compaction() { return compaction_; }
+
   private:
     Edition edition_;
     EditionRules rules_;
@@ -48,6 +53,7 @@ class KnowledgeBase {
     KbContext context_;
     std::optional<Register> journal_;
     std::optional<Catalogue> catalogue_;
+    CompactionOutcome compaction_{};
 };
 
 }  // namespace klio::app

@@ -4,7 +4,8 @@ namespace klio::app {
 
 LessonDraft::LessonDraft(KnowledgeBase& kb, CatalogueCode lesson)
     : kb_(kb), code_(lesson), index_(kb.lessonStore()) {
-    stored_ = index_.store().lessonText(index_.index(), code_);
+    // As stored now: the entry is looked up in the index on disk under the store's lock.
+    stored_ = index_.store().lessonText(code_);
     if (kb_.rules().lessonTouchedOnOpen) touch();
 }
 
@@ -23,7 +24,8 @@ bool LessonDraft::save(std::string_view text) {
     if (kb_.rules().lessonTabsToBlanks) replaceTabsWithSpaces(lines);
     if (!index_.store().appendLesson(index_.index(), code_, lines)) return false;
     stored_ = std::move(lines);
-    return index_.writeChanged();
+    index_.saved();
+    return true;
 }
 
 }  // namespace klio::app

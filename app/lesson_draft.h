@@ -1,6 +1,7 @@
 #pragma once
 // The lesson an author is writing: the current version from the lesson store, and each save as a
-// new version with the index written back. The editors only move text in and out.
+// new version stored with its index entry in one locked step. The editors only move text in and
+// out.
 
 #include <optional>
 #include <string>
@@ -24,8 +25,8 @@ class LessonDraft {
     std::string text() const;
 
     // Stores `text` as a new version (line feeds end lines, each line at most 79 characters; the
-    // desktop edition stores tabs as blanks) and writes the index. False, with everything as it
-    // was, when it could not be stored.
+    // desktop edition stores tabs as blanks) together with its index entry. False, with everything
+    // as it was, when it could not be stored.
     bool save(std::string_view text);
     // The editor will not run (the stored text does not fit it): nothing is written back.
     void abandon() { index_.abandon(); }

@@ -4,13 +4,13 @@ namespace klio::app {
 
 StudyPlan planStudy(KnowledgeBase& kb, CatalogueCode chosen) {
     const LessonStore store = kb.lessonStore();
-    const TSpravDict index = store.loadIndex();
     // The text edition looks the lesson up under the whole code, so a test chosen beside it
     // names no lesson; the desktop edition uses the lesson's key whatever the test.
     const bool wholeCode = kb.edition() == Edition::Text;
     auto ready = [&](CatalogueCode c) {
         if (wholeCode && code::test(c) != code::kNone) return false;
-        return store.lessonText(index, c).has_value();
+        // Read as stored now, under the store's lock.
+        return store.lessonText(c).has_value();
     };
 
     StudyPlan plan;

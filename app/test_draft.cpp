@@ -70,7 +70,8 @@ TestDraft::Save TestDraft::save(const TestForm& form) {
     keyHard_ = next.hard;
     keyReady_ = next.ready;
     record_ = std::move(next);
-    return index_.writeChanged() ? Save::Saved : Save::NotStored;
+    index_.saved();
+    return Save::Saved;
 }
 
 }  // namespace klio::app

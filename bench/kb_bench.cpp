@@ -13,7 +13,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "kb/compaction.h"
-#include "kb/fileio.h"
+#include "kb/env.h"
 #include "kb/lessonstore.h"
 #include "kb/teststore.h"
 
@@ -68,8 +68,8 @@ void buildTestStore(const std::string& dir) {
             }
         }
     }
-    kb::replaceFileContents("test.txt", records);
-    kb::replaceFileContents("test.spr", index.bytes());
+    kb::replaceFile(kb::systemEnv(), "test.txt", records);
+    kb::replaceFile(kb::systemEnv(), "test.spr", index.bytes());
 }
 
 void buildLessonStore(const std::string& dir) {
@@ -91,16 +91,17 @@ void buildLessonStore(const std::string& dir) {
             }
         }
     }
-    kb::replaceFileContents("urok.txt", records);
-    kb::replaceFileContents("urok.spr", index.bytes());
+    kb::replaceFile(kb::systemEnv(), "urok.txt", records);
+    kb::replaceFile(kb::systemEnv(), "urok.spr", index.bytes());
 }
 
 // The live bytes of a store, in one file, so that cp has exactly what compaction writes.
 std::uintmax_t liveBytesFile(StoreKind kind, const std::string& out) {
     const std::string rec = kind == StoreKind::Tests ? "test.txt" : "urok.txt";
     const std::string spr = kind == StoreKind::Tests ? "test.spr" : "urok.spr";
-    const auto records = *kb::readWholeFile(rec);
-    const auto index = TSpravDict::fromBytes(*kb::readWholeFile(spr));
+    const auto records = kb::readFile(kb::systemEnv(), rec, kb::kMaxRecordsBytes).bytes;
+    const auto index =
+        TSpravDict::fromBytes(kb::readFile(kb::systemEnv(), spr, kb::kMaxIndexBytes).bytes);
     std::string live;
     const auto* data = reinterpret_cast<const unsigned char*>(records.data());
     index.forEach([&](const SpravEntry& e) {
@@ -110,16 +111,16 @@ std::uintmax_t liveBytesFile(StoreKind kind, const std::string& out) {
                              : storedArrayLength(data + off, records.size() - off);
         live.append(records, off, len);
     });
-    kb::replaceFileContents(out, live);
+    kb::replaceFile(kb::systemEnv(), out, live);
     return live.size();
 }
 
 // The same compaction without forcing the data to the disk: shows what the streaming pass
 // itself costs beside cp, which never waits for the disk.
-class NoSyncOps final : public kb::FileOps {
+class NoSyncOps final : public kb::Env {
   public:
     bool sync(int) override { return true; }
-    bool syncDirectory() override { return true; }
+    bool syncDirectoryOf(const std::string&) override { return true; }
 };
 
 void compactionAgainstCp(benchmark::State& st, StoreKind kind) {

@@ -1,12 +1,10 @@
 #include "kb/catalogue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
-#include "kb/fileio.h"
+#include "kb/env.h"
 #include "kb/lessonstore.h"
 #include "kb/messages.h"
 #include "kb/teststore.h"
@@ -127,47 +125,72 @@ bool CatalogueImage::isLessonEmpty(CatalogueCode c) const {
 
 namespace {
 
-// One open of the catalogue file for the span of one operation.
+// One open of the catalogue file for the span of one operation. Only a regular file is
+// opened: a FIFO or a device in its place is refused without waiting on it.
 class CatalogueFile {
   public:
     CatalogueFile(const std::string& path, bool forWriting)
-        : fd_(::open(path.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC)) {}
+        : env_(kb::systemEnv()),
+          fd_(env_, env_.openExisting(
+                        path, forWriting ? kb::Env::Access::ReadWrite : kb::Env::Access::Read)) {}
     bool ok() const { return fd_.valid(); }
 
     // The field in file bytes; bytes past the end of a short file read as zero.
     std::string readField(Level level, CatalogueCode c) const {
         std::string field(fieldWidth(level), '\0');
         if (!addressable(level, c)) return field;
-        std::size_t done = 0;
-        while (done < field.size()) {
-            const ssize_t n = ::pread(fd_.get(), field.data() + done, field.size() - done,
-                                      static_cast<off_t>(fieldOffset(level, c) + done));
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
+        if (env_.readAt(fd_.get(), fieldOffset(level, c), field.data(), field.size()) < 0)
+            field.assign(field.size(), '\0');
         return field;
     }
     bool writeField(Level level, CatalogueCode c, const std::string& field) {
-        return kb::writeAllAt(fd_.get(), fieldOffset(level, c), field.data(), field.size()) &&
+        return env_.writeAt(fd_.get(), fieldOffset(level, c), field.data(), field.size()) &&
                fd_.close();
     }
 
   private:
-    kb::UniqueFd fd_;
+    kb::Env& env_;
+    kb::File fd_;
 };
 
 }  // namespace
 
 Catalogue::Catalogue(std::string fileName, KbContext context)
     : fileName_(std::move(fileName)), ctx_(context) {
-    if (!CatalogueFile(fileName_, false).ok()) {
-        // Not reported here: every later operation reports the file it cannot open.
-        kb::replaceFileContents(fileName_, std::string(kFileSize, '\0'));
+    kb::Env& env = kb::systemEnv();
+    kb::File probe(env, env.openExisting(fileName_, kb::Env::Access::Read));
+    // Only a file that is not there is made: one that will not open keeps its names, and every
+    // later operation reports it. O_EXCL: a run starting at the same moment made it first.
+    if (probe.valid() || errno != ENOENT) return;
+    kb::File created(env, env.createNew(fileName_));
+    if (!created.valid()) return;
+    const std::string zeros(kFileSize, '\0');
+    env.writeAt(created.get(), 0, zeros.data(), zeros.size());
+}
+
+kb::HeldLock Catalogue::writeLock() const {
+    return kb::HeldLock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize);
+}
+
+bool Catalogue::locked(const kb::HeldLock& lock, bool readsFirst) {
+    if (lock.locked()) return true;
+    if (lock.fd() >= 0) {
+        ctx_.notices.report(kbmsg::busy(kFileLabel));
+    } else {
+        ctx_.notices.report(readsFirst ? kbmsg::cannotOpenForReading(kFileLabel)
+                                       : kbmsg::cannotOpenForWriting(kFileLabel));
     }
+    return false;
 }
 
 void Catalogue::createEmpty() {
-    if (!kb::replaceFileContents(fileName_, std::string(kFileSize, '\0')))
+    // Zeroed in place, so that the file (and the locks other runs hold on it) stays the same.
+    const auto lock = writeLock();
+    if (!locked(lock, false)) return;
+    kb::Env& env = kb::systemEnv();
+    const std::string zeros(kFileSize, '\0');
+    if (!env.writeAt(lock.fd(), 0, zeros.data(), zeros.size()) ||
+        !env.truncate(lock.fd(), kFileSize))
         ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
 }
 
@@ -245,16 +268,20 @@ std::string Catalogue::testName(CatalogueCode c) {
 }
 
 void Catalogue::setSubjectName(CatalogueCode c, const std::string& name) {
-    writeName(static_cast<int>(Level::Subject), c, name);
+    const auto lock = writeLock();
+    if (locked(lock, false)) writeName(static_cast<int>(Level::Subject), c, name);
 }
 void Catalogue::setTopicName(CatalogueCode c, const std::string& name) {
-    writeName(static_cast<int>(Level::Topic), c, name);
+    const auto lock = writeLock();
+    if (locked(lock, false)) writeName(static_cast<int>(Level::Topic), c, name);
 }
 void Catalogue::setLessonName(CatalogueCode c, const std::string& name) {
-    writeName(static_cast<int>(Level::Lesson), c, name);
+    const auto lock = writeLock();
+    if (locked(lock, false)) writeName(static_cast<int>(Level::Lesson), c, name);
 }
 void Catalogue::setTestName(CatalogueCode c, const std::string& name) {
-    writeName(static_cast<int>(Level::Test), c, name);
+    const auto lock = writeLock();
+    if (locked(lock, false)) writeName(static_cast<int>(Level::Test), c, name);
 }
 
 int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
@@ -272,6 +299,9 @@ int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
         ctx_.notices.report(kbmsg::badNameLength(level));
         return failure;
     }
+    // The free slot found must still be free when written: no other add may come between.
+    const auto lock = writeLock();
+    if (!locked(lock, true)) return failure;
     const auto siblings = readChildren(levelIndex, c);
     if (!siblings) return failure;
     if (std::find(siblings->begin(), siblings->end(), name) != siblings->end()) {
@@ -314,6 +344,8 @@ bool Catalogue::remove(int levelIndex, CatalogueCode c) {
         ctx_.notices.report(kbmsg::nothingToDelete(level));
         return false;
     }
+    const auto lock = writeLock();
+    if (!locked(lock, true)) return false;
     if (level != Level::Test) {
         const auto children = readChildren(levelIndex + 1, c);
         if (!children) return false;
@@ -364,12 +396,13 @@ bool Catalogue::isLessonEmpty(CatalogueCode c) {
 }
 
 std::optional<CatalogueImage> Catalogue::load() {
-    auto bytes = kb::readWholeFile(fileName_);
-    if (!bytes) {
+    // Never more than the format holds, whatever the file's size.
+    auto file = kb::readFile(kb::systemEnv(), fileName_, kFileSize);
+    if (!file.read()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;
     }
-    return CatalogueImage(std::move(*bytes));
+    return CatalogueImage(std::move(file.bytes));
 }
 
 }  // namespace klio

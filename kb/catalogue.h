@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue of names of one knowledge base: "predmets.txt", a fixed 179 320-byte file of
 // nested name fields (8 subjects × 15 topics × 15 lessons × 15 tests). A node exists when its
-// name is not empty. The file is opened at every operation and closed before it returns.
+// name is not empty. The file is opened at every operation and closed before it returns; adds,
+// renames and deletes hold its lock, so those of several programs never cross.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/textcodec.h"
+#include "kb/env.h"
 
 namespace klio {
 
@@ -63,9 +65,10 @@ class Catalogue {
     static constexpr std::size_t kNameWidth = 65;
     static constexpr std::size_t kTestNameWidth = 2;
 
-    // Opens the file to see that it is there; creates an empty one when it is not.
+    // Opens the file to see that it is there; creates an empty one only when there is none.
     Catalogue(std::string fileName, KbContext context);
 
+    // Empties every name, in place.
     void createEmpty();
 
     // Names in the edition's in-memory code page; empty when free or on failure.
@@ -109,6 +112,10 @@ class Catalogue {
     int add(int level, CatalogueCode parent, const std::string& name);
     bool remove(int level, CatalogueCode c);
     bool childrenEmpty(int childLevel, CatalogueCode parent);
+    // The lock of an add, rename or delete; locked() reports (once) when it was not had, in
+    // the words of the operation's first step (a read, or a write).
+    kb::HeldLock writeLock() const;
+    bool locked(const kb::HeldLock& lock, bool readsFirst);
 
     std::string fileName_;
     KbContext ctx_;

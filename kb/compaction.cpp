@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "kb/recordfiles.h"
+#include "kb/kb_lock.h"
 #include "kb/spravdict.h"
+#include "kb/store_files.h"
 #include "kb/stringarray.h"
 #include "kb/teststore.h"
 
@@ -19,51 +20,34 @@ class BufferedOutput {
   public:
     static constexpr std::size_t kBlock = 1 << 20;
 
-    BufferedOutput(kb::FileOps& ops, int fd) : ops_(ops), fd_(fd) { buffer_.reserve(kBlock); }
+    BufferedOutput(kb::Env& env, int fd) : env_(env), fd_(fd) { buffer_.reserve(kBlock); }
 
     void append(const unsigned char* data, std::size_t size) {
         if (!ok_) return;
         if (buffer_.size() + size > kBlock) flush();
         if (size >= kBlock) {
-            ok_ = ok_ && ops_.write(fd_, data, size);
+            put(data, size);
             return;
         }
         buffer_.append(reinterpret_cast<const char*>(data), size);
     }
     bool flush() {
-        if (ok_ && !buffer_.empty()) ok_ = ops_.write(fd_, buffer_.data(), buffer_.size());
+        if (!buffer_.empty()) put(buffer_.data(), buffer_.size());
         buffer_.clear();
         return ok_;
     }
 
   private:
-    kb::FileOps& ops_;
+    void put(const void* data, std::size_t size) {
+        ok_ = ok_ && env_.writeAt(fd_, offset_, data, size);
+        offset_ += size;
+    }
+
+    kb::Env& env_;
     int fd_;
+    std::uint64_t offset_ = 0;
     std::string buffer_;
     bool ok_ = true;
-};
-
-// Closes a descriptor of the seam on every path.
-class OpenedFile {
-  public:
-    OpenedFile(kb::FileOps& ops, int fd) : ops_(ops), fd_(fd) {}
-    ~OpenedFile() {
-        if (fd_ >= 0) ops_.close(fd_);
-    }
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    // Flushes to the disk and closes; false when either fails.
-    bool syncAndClose() {
-        const bool synced = ops_.sync(fd_);
-        const bool closed = ops_.close(std::exchange(fd_, -1));
-        return synced && closed;
-    }
-
-  private:
-    kb::FileOps& ops_;
-    int fd_;
 };
 
 std::size_t recordLength(StoreKind kind, const unsigned char* data, std::size_t size) {
@@ -72,36 +56,48 @@ std::size_t recordLength(StoreKind kind, const unsigned char* data, std::size_t 
 
 }  // namespace
 
-CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, kb::FileOps& ops) {
+CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, kb::Env& env,
+                           std::vector<std::string>* failures) {
     const auto files =
         kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
-    const std::string indexPath = kb::finishInterruptedCompaction(files, ops);
-    if (indexPath != files.index || !ops.exists(files.index)) return CompactResult::Skipped;
+    auto fail = [&](const std::string& what) {
+        if (failures) failures->push_back(what);
+        return CompactResult::Failed;
+    };
+    const kb::ExclusiveForCompaction alone(env);
+    if (!alone.held()) return CompactResult::PutOff;
+    if (!kb::recoverCompaction(files, env))
+        return fail("cannot finish an interrupted compaction of " + files.records);
+    if (!env.exists(files.index)) return CompactResult::Skipped;
 
-    const auto indexBytes = ops.readAll(files.index);
-    if (!indexBytes) return CompactResult::Failed;
+    const kb::ReadResult indexFile = kb::readFile(env, files.index, kb::kMaxIndexBytes);
+    if (!indexFile.read()) return fail("cannot read " + files.index);
     TSpravDict index;
-    le::Reader indexReader(*indexBytes);
+    le::Reader indexReader(indexFile.bytes);
     // An index that does not parse reads as empty everywhere, but its records may still be
     // recovered by hand: leave the store as it is.
     if (!index.read(indexReader)) return CompactResult::Skipped;
 
-    auto records = ops.map(files.records);
-    if (!records && !index.empty()) return CompactResult::Failed;
+    auto records = kb::MappedFile::open(env, files.records, kb::kMaxRecordsBytes);
+    if (!records && !index.empty()) return fail("cannot read " + files.records);
     const unsigned char* data = records ? records->data() : nullptr;
     const std::size_t size = records ? records->size() : 0;
 
     // The temporary index goes first: left alone beside no temporary record file, it would
     // read as a finished compaction.
-    auto dropTemporaries = [&] {
-        if (ops.remove(files.tempIndex) || !ops.exists(files.tempIndex))
-            ops.remove(files.tempRecords);
-        return CompactResult::Failed;
+    auto dropTemporaries = [&](const std::string& what) {
+        if (env.remove(files.tempIndex) || !env.exists(files.tempIndex))
+            env.remove(files.tempRecords);
+        return fail(what);
+    };
+    auto writeFailed = [&](const std::string& file) {
+        return dropTemporaries("cannot write " + file);
     };
 
-    OpenedFile out(ops, ops.create(files.tempRecords));
-    if (!out.ok()) return dropTemporaries();
-    BufferedOutput writer(ops, out.get());
+    // Created afresh, never through a file or symlink someone left under that name.
+    kb::File out(env, env.createNew(files.tempRecords));
+    if (!out.valid()) return fail("cannot create " + files.tempRecords);
+    BufferedOutput writer(env, out.get());
     std::uint64_t newOffset = 0;
     std::vector<IntDWORD> unreadable;
     bool tooLarge = false;
@@ -124,32 +120,48 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
         writer.append(data + offset, length);
         newOffset += length;
     });
-    if (tooLarge || !writer.flush() || !out.syncAndClose()) return dropTemporaries();
+    if (tooLarge) return dropTemporaries(files.records + " would pass 4 GiB");
+    if (!writer.flush()) return writeFailed(files.tempRecords);
+    if (!env.sync(out.get())) return dropTemporaries("cannot flush " + files.tempRecords);
+    if (!out.close()) return writeFailed(files.tempRecords);
     for (const IntDWORD key : unreadable) index.detach(*index.lookup(key));
 
     {
-        OpenedFile newIndex(ops, ops.create(files.tempIndex));
+        kb::File newIndex(env, env.createNew(files.tempIndex));
+        if (!newIndex.valid()) return dropTemporaries("cannot create " + files.tempIndex);
         const std::string bytes = index.bytes();
-        if (!newIndex.ok() || !ops.write(newIndex.get(), bytes.data(), bytes.size()) ||
-            !newIndex.syncAndClose())
-            return dropTemporaries();
+        if (!env.writeAt(newIndex.get(), 0, bytes.data(), bytes.size()))
+            return writeFailed(files.tempIndex);
+        if (!env.sync(newIndex.get())) return dropTemporaries("cannot flush " + files.tempIndex);
+        if (!newIndex.close()) return writeFailed(files.tempIndex);
     }
     records.reset();
 
-    if (!ops.rename(files.tempRecords, files.records)) return dropTemporaries();
-    ops.syncDirectory();
+    if (!env.rename(files.tempRecords, files.records))
+        return dropTemporaries("cannot rename " + files.tempRecords + " to " + files.records);
+    bool ok = true;
+    if (!env.syncDirectoryOf(files.records)) {
+        fail("cannot flush the directory of " + files.records);
+        ok = false;
+    }
     // From here on the new records are in place: the new index must follow them. Should this
-    // rename fail, the temporary index stays and the next use of the store finishes the job.
-    if (!ops.rename(files.tempIndex, files.index)) return CompactResult::Failed;
-    ops.syncDirectory();
-    return CompactResult::Done;
+    // rename fail, the temporary index stays and the next run alone finishes the job.
+    if (!env.rename(files.tempIndex, files.index))
+        return fail("cannot rename " + files.tempIndex + " to " + files.index);
+    if (!env.syncDirectoryOf(files.index)) {
+        fail("cannot flush the directory of " + files.index);
+        ok = false;
+    }
+    return ok ? CompactResult::Done : CompactResult::Failed;
 }
 
 CompactionOutcome compactTouchedStores(const ProgramState& state,
-                                       const CompactionProgress& progress, kb::FileOps& ops) {
+                                       const CompactionProgress& progress, kb::Env& env) {
     CompactionOutcome outcome;
-    if (state.testsTouched) outcome.tests = compactStore(StoreKind::Tests, progress, ops);
-    if (state.lessonsTouched) outcome.lessons = compactStore(StoreKind::Lessons, progress, ops);
+    if (state.testsTouched)
+        outcome.tests = compactStore(StoreKind::Tests, progress, env, &outcome.failures);
+    if (state.lessonsTouched)
+        outcome.lessons = compactStore(StoreKind::Lessons, progress, env, &outcome.failures);
     return outcome;
 }
 

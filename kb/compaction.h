@@ -3,13 +3,16 @@
 // entry, in index order, and re-points the index at the new offsets. It never loses the store:
 // the new record file and the new index are written completely under temporary names and
 // flushed to the disk, then renamed into place (records first, index second; a run stopped
-// between the two renames is finished by the next use of the store, see recordfiles.h).
+// between the two renames is finished by the next run alone with the knowledge base, see
+// store_files.h). It needs the knowledge base to itself and never waits for that.
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/state.h"
-#include "kb/fileops.h"
+#include "kb/env.h"
 
 namespace klio {
 
@@ -18,6 +21,7 @@ enum class StoreKind { Tests, Lessons };
 enum class CompactResult {
     Done,
     Skipped,  // the store has no index file, or an index that does not parse
+    PutOff,   // another run holds the knowledge base: the store stays as it is, valid
     Failed,   // a step failed; the old store (or, after the first rename, the new one) is whole
 };
 
@@ -25,17 +29,24 @@ enum class CompactResult {
 // its key); the desktop edition shows the names of that code.
 using CompactionProgress = std::function<void(StoreKind, CatalogueCode)>;
 
+// Every step that failed is added to `failures` (when given) as one line naming the file.
 CompactResult compactStore(StoreKind kind, const CompactionProgress& progress = {},
-                           kb::FileOps& ops = kb::systemFileOps());
+                           kb::Env& env = kb::systemEnv(),
+                           std::vector<std::string>* failures = nullptr);
 
 struct CompactionOutcome {
     std::optional<CompactResult> tests;  // nullopt: the store was not touched
     std::optional<CompactResult> lessons;
+    std::vector<std::string> failures;  // every failed step, one line each
+
+    bool failed() const {
+        return tests == CompactResult::Failed || lessons == CompactResult::Failed;
+    }
 };
 
 // The end of a run: the test store if it was touched, then the lesson store if it was.
 CompactionOutcome compactTouchedStores(const ProgramState& state,
                                        const CompactionProgress& progress = {},
-                                       kb::FileOps& ops = kb::systemFileOps());
+                                       kb::Env& env = kb::systemEnv());
 
 }  // namespace klio

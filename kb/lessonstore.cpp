@@ -2,8 +2,8 @@
 
 namespace klio {
 
-LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec)
-    : files_(kb::StoreFiles::lessons(), notices), codec_(codec) {}
+LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
+    : files_(kb::StoreFiles::lessons(), notices, env), codec_(codec) {}
 
 IntDWORD LessonStore::lessonKey(CatalogueCode code) {
     return IntDWORD(code | 0x000Fu);
@@ -23,32 +23,27 @@ std::optional<TSpravDict::Handle> LessonStore::findLesson(const TSpravDict& inde
 }
 
 std::optional<TStringArray> LessonStore::readLesson(std::uint32_t offset) const {
-    const auto records = files_.openRecords();
-    if (!records || offset >= records->size()) return std::nullopt;
-    le::Reader in(records->data() + offset, records->size() - offset);
-    TStringArray lines;
-    if (!lines.read(in, codec_)) return std::nullopt;
-    return lines;
+    return files_.readAt<TStringArray>(offset, codec_);
 }
 
-std::optional<TStringArray> LessonStore::lessonText(const TSpravDict& index,
-                                                    CatalogueCode code) const {
-    const auto entry = findLesson(index, code);
-    if (!entry) return std::nullopt;
-    return readLesson(index.value(*entry).value());
+std::optional<TStringArray> LessonStore::lessonText(CatalogueCode code) const {
+    return files_.current<TStringArray>(
+        [&](const TSpravDict& index) { return findLesson(index, code); }, codec_);
 }
 
 bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines) {
     std::string record;
     lines.write(record, codec_);
-    const auto offset = files_.appendRecord(record);
-    if (!offset) return false;
-    if (const auto entry = findLesson(index, code)) {
-        index.setValue(*entry, IntDWORD(*offset));
-    } else {
-        index.add(lessonKey(code), IntDWORD(*offset));
-    }
-    return true;
+    return files_.commit(
+        record,
+        [&](TSpravDict& onDisk, std::uint32_t offset) {
+            if (const auto entry = findLesson(onDisk, code)) {
+                onDisk.setValue(*entry, IntDWORD(offset));
+            } else {
+                onDisk.add(lessonKey(code), IntDWORD(offset));
+            }
+        },
+        index);
 }
 
 bool LessonStore::removeLesson(CatalogueCode code) {

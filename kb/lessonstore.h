@@ -10,33 +10,39 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/textcodec.h"
-#include "kb/recordfiles.h"
 #include "kb/spravdict.h"
+#include "kb/store_files.h"
 #include "kb/stringarray.h"
 
 namespace klio {
 
 class LessonStore {
   public:
-    LessonStore(Notices& notices, ProgramState& state, TextCodec codec);
+    LessonStore(Notices& notices, ProgramState& state, TextCodec codec,
+                kb::Env& env = kb::systemEnv());
 
     // The lesson's key: its code with the test nibble set to none, high 16 bits zero.
     static IntDWORD lessonKey(CatalogueCode code);
 
-    // Empty when "urok.spr" is missing or unreadable.
+    // Empty when "urok.spr" is missing, or (reported) unreadable.
     TSpravDict loadIndex() const;
-    // Writes the whole index to "urok.spr"; false (reported) when it was not stored.
+    // Replaces the whole of "urok.spr" (tools that build a store); false (reported) when it
+    // was not stored.
     bool saveIndex(const TSpravDict& index) const;
+    // Writes the index on disk back as it is now (see kb::RecordFiles::writeBack).
+    bool writeBackIndex() const { return files_.writeBack(); }
 
     std::optional<TSpravDict::Handle> findLesson(const TSpravDict& index, CatalogueCode code) const;
     // The record at `offset`, or nullopt when "urok.txt" is missing or the record is damaged.
     std::optional<TStringArray> readLesson(std::uint32_t offset) const;
-    // findLesson and readLesson together: nullopt means the lesson is not ready.
-    std::optional<TStringArray> lessonText(const TSpravDict& index, CatalogueCode code) const;
+    // The lesson as stored now: its entry is looked up in the index on disk under the store's
+    // lock, so a save by another window or program is seen. nullopt: the lesson is not ready.
+    std::optional<TStringArray> lessonText(CatalogueCode code) const;
 
-    // Appends the lines as a new record and points the lesson's entry in `index` at it. False
-    // (reported, index unchanged) when the record was not stored. Asking for the compaction
-    // that the new record calls for is the caller's (the lesson draft).
+    // In one locked step appends the lines as a new record and points the lesson's entry in
+    // the index on disk at it; `index` then holds that index. False (reported, `index`
+    // unchanged) when the save was not stored. Asking for the compaction that the new record
+    // calls for is the caller's (the lesson draft).
     bool appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines);
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);

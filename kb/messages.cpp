@@ -113,4 +113,13 @@ Notice cannotWrite(const std::string& fileName) {
     return plain(kMessage, "Не могу записать файл " + fileName, WinIcon::Stop);
 }
 
+Notice cannotRead(const std::string& fileName) {
+    return plain(kMessage, "Не могу прочитать файл " + fileName, WinIcon::Stop);
+}
+
+Notice busy(const std::string& fileName) {
+    return plain(kMessage, "Файл " + fileName + " занят другой программой, попробуйте позже",
+                 WinIcon::Stop);
+}
+
 }  // namespace klio::kbmsg

@@ -27,5 +27,9 @@ Notice childrenFirst(Level level);  // subject, topic, lesson
 
 // A lost save of a store file ("urok.txt", "urok.spr", "test.txt", "test.spr").
 Notice cannotWrite(const std::string& fileName);
+// An index or register that is there but cannot be read or parsed: writes to it are refused.
+Notice cannotRead(const std::string& fileName);
+// Another program held the file's lock for longer than an operation waits; nothing was written.
+Notice busy(const std::string& fileName);
 
 }  // namespace klio::kbmsg

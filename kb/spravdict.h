@@ -14,8 +14,9 @@
 
 namespace klio {
 
-// A 32-bit number used as key and as value. Keys hash on their low 16 bits (the catalogue
-// code), so the flag bits of a test key can change without moving the entry.
+// A 32-bit number used as key and as value. The dictionary finds entries by the whole key;
+// hashValue() is the low 16 bits, the catalogue code, which names the node a key belongs to
+// whatever the flag bits of a test key say.
 class IntDWORD {
   public:
     constexpr IntDWORD() = default;

@@ -11,6 +11,38 @@ std::array<IntDWORD, 4> allKeys(CatalogueCode code) {
             testKey(code, true, true)};
 }
 
+// Points the test's entry at `value`, re-keyed to the record's flags; the entry is found under
+// the old flags.
+void pointAt(TSpravDict& index, const TypeTest& record, IntDWORD value, std::uint16_t oldHard,
+             std::uint16_t oldReady) {
+    const IntDWORD newKey = record.key();
+    // Any other entry of this test (never produced by the store, but a damaged index may hold
+    // one) would shadow the new record or keep a stale one alive: only one entry may remain.
+    auto dropOthers = [&](IntDWORD keep) {
+        for (const IntDWORD key : allKeys(record.code)) {
+            if (key == keep) continue;
+            if (const auto other = index.lookup(key)) index.detach(*other);
+        }
+    };
+    const IntDWORD oldKey = testKey(record.code, oldHard != 0, oldReady != 0);
+    if (const auto entry = index.lookup(oldKey)) {
+        if (const auto clash = index.lookup(newKey); clash && *clash != *entry) {
+            index.detach(*clash);
+        }
+        // Re-find: a detach may have moved the handles.
+        const auto again = index.lookup(oldKey);
+        index.setValue(*again, value);
+        index.setKey(*again, newKey);
+    } else if (const auto existing = index.lookup(newKey)) {
+        // The caller's old flags did not match the index: re-point the entry that is there
+        // instead of losing the save.
+        index.setValue(*existing, value);
+    } else {
+        index.add(newKey, value);
+    }
+    dropOthers(newKey);
+}
+
 }  // namespace
 
 IntDWORD testKey(CatalogueCode code, bool hard, bool ready) {
@@ -49,8 +81,8 @@ std::size_t storedTestLength(const unsigned char* data, std::size_t size) {
     return size - pos < 8 ? 0 : pos + 8;
 }
 
-TestStore::TestStore(Notices& notices, ProgramState&, TextCodec codec)
-    : files_(kb::StoreFiles::tests(), notices), codec_(codec) {}
+TestStore::TestStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
+    : files_(kb::StoreFiles::tests(), notices, env), codec_(codec) {}
 
 TSpravDict TestStore::loadIndex() const {
     return files_.loadIndex();
@@ -68,55 +100,24 @@ std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index,
 }
 
 std::optional<TypeTest> TestStore::readTest(std::uint32_t offset) const {
-    const auto records = files_.openRecords();
-    if (!records || offset >= records->size()) return std::nullopt;
-    le::Reader in(records->data() + offset, records->size() - offset);
-    TypeTest record;
-    if (!record.read(in, codec_)) return std::nullopt;
-    return record;
+    return files_.readAt<TypeTest>(offset, codec_);
 }
 
-std::optional<TypeTest> TestStore::test(const TSpravDict& index, CatalogueCode code) const {
-    const auto entry = findTest(index, code);
-    if (!entry) return std::nullopt;
-    return readTest(index.value(*entry).value());
+std::optional<TypeTest> TestStore::test(CatalogueCode code) const {
+    return files_.current<TypeTest>([&](const TSpravDict& index) { return findTest(index, code); },
+                                    codec_);
 }
 
 bool TestStore::appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,
                            std::uint16_t oldReady) {
     std::string bytes;
     record.write(bytes, codec_);
-    const auto offset = files_.appendRecord(bytes);
-    if (!offset) return false;
-
-    const IntDWORD newKey = record.key();
-    const IntDWORD value(*offset);
-    // Any other entry of this test (never produced by the store, but a damaged index may hold
-    // one) would shadow the new record or keep a stale one alive: only one entry may remain.
-    auto dropOthers = [&](IntDWORD keep) {
-        for (const IntDWORD key : allKeys(record.code)) {
-            if (key == keep) continue;
-            if (const auto other = index.lookup(key)) index.detach(*other);
-        }
-    };
-    const IntDWORD oldKey = testKey(record.code, oldHard != 0, oldReady != 0);
-    if (const auto entry = index.lookup(oldKey)) {
-        if (const auto clash = index.lookup(newKey); clash && *clash != *entry) {
-            index.detach(*clash);
-        }
-        // Re-find: a detach may have moved the handles.
-        const auto again = index.lookup(oldKey);
-        index.setValue(*again, value);
-        index.setKey(*again, newKey);
-    } else if (const auto existing = index.lookup(newKey)) {
-        // The caller's old flags did not match the index: re-point the entry that is there
-        // instead of losing the save.
-        index.setValue(*existing, value);
-    } else {
-        index.add(newKey, value);
-    }
-    dropOthers(newKey);
-    return true;
+    return files_.commit(
+        bytes,
+        [&](TSpravDict& onDisk, std::uint32_t offset) {
+            pointAt(onDisk, record, IntDWORD(offset), oldHard, oldReady);
+        },
+        index);
 }
 
 bool TestStore::removeTest(CatalogueCode code) {

@@ -11,8 +11,8 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/textcodec.h"
-#include "kb/recordfiles.h"
 #include "kb/spravdict.h"
+#include "kb/store_files.h"
 #include "kb/stringarray.h"
 
 namespace klio {
@@ -53,21 +53,27 @@ std::size_t storedTestLength(const unsigned char* data, std::size_t size);
 
 class TestStore {
   public:
-    TestStore(Notices& notices, ProgramState& state, TextCodec codec);
+    TestStore(Notices& notices, ProgramState& state, TextCodec codec,
+              kb::Env& env = kb::systemEnv());
 
     TSpravDict loadIndex() const;
     bool saveIndex(const TSpravDict& index) const;
+    // Writes the index on disk back as it is now (see kb::RecordFiles::writeBack).
+    bool writeBackIndex() const { return files_.writeBack(); }
 
     // The test's entry whatever its flags, looked up as (ready, hard) = (0,0), (0,1), (1,0),
     // (1,1).
     std::optional<TSpravDict::Handle> findTest(const TSpravDict& index, CatalogueCode code) const;
     // nullopt when "test.txt" is missing or the record is damaged: the test is not found.
     std::optional<TypeTest> readTest(std::uint32_t offset) const;
-    std::optional<TypeTest> test(const TSpravDict& index, CatalogueCode code) const;
+    // The test as stored now: its entry is looked up in the index on disk under the store's
+    // lock, so a save by another window or program is seen.
+    std::optional<TypeTest> test(CatalogueCode code) const;
 
-    // Appends the record, then points the test's entry at it and re-keys it to the record's
-    // flags in place (the entry is found under the old flags). Afterwards the test has exactly
-    // one entry. False (reported, index unchanged) when the record was not stored.
+    // In one locked step appends the record, then points the test's entry in the index on
+    // disk at it and re-keys it to the record's flags in place (the entry is found under the
+    // old flags); `index` then holds that index. Afterwards the test has exactly one entry.
+    // False (reported, `index` unchanged) when the save was not stored.
     bool appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,
                     std::uint16_t oldReady);
     // Drops every entry of the test from "test.spr" on disk. False (reported) on a failed write.

@@ -1,11 +1,14 @@
 #pragma once
-// One open of "jurnal.txt" for the length of one operation. Reads past the end of a short file
-// come back as zero bytes (a free slot, mark 0); writes land at their own offset only, so a
-// short or damaged file never spills one student's data onto another's.
+// One open of "jurnal.txt" for the length of one operation, through the data layer's file seam.
+// Reads past the end of a short file come back as zero bytes (a free slot, mark 0); writes land
+// at their own offset only, so a short or damaged file never spills one student's data onto
+// another's.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "kb/env.h"
 
 namespace klio::reg {
 
@@ -13,13 +16,11 @@ class JournalFile {
   public:
     enum class Mode { Read, ReadWrite };
 
-    JournalFile(const std::string& path, Mode mode);
-    ~JournalFile();
-    JournalFile(const JournalFile&) = delete;
-    JournalFile& operator=(const JournalFile&) = delete;
+    JournalFile(const std::string& path, Mode mode, kb::Env& env = kb::systemEnv());
 
-    bool isOpen() const { return fd_ >= 0; }
-    // errno of a failed open (ENOENT when the file is not there).
+    bool isOpen() const { return file_.valid(); }
+    // errno of a failed open (ENOENT when the file is not there, EINVAL when it is no
+    // regular file).
     int openError() const { return openError_; }
 
     // Fills `out` with `size` bytes from `offset`; false on a read error (a directory, an I/O
@@ -28,11 +29,14 @@ class JournalFile {
     // Writes exactly `bytes` at `offset`; a gap past the end of a short file fills with zeros.
     bool writeAt(std::size_t offset, std::string_view bytes) const;
 
-    // Creates or truncates the file and fills it with `size` zero bytes.
-    static bool createZeroFilled(const std::string& path, std::size_t size);
+    // Creates the file with `size` zero bytes when there is none; false when it could not be
+    // made (a file made at the same moment by another program counts as made).
+    static bool createZeroFilled(const std::string& path, std::size_t size,
+                                 kb::Env& env = kb::systemEnv());
 
   private:
-    int fd_ = -1;
+    kb::Env& env_;
+    kb::File file_;
     int openError_ = 0;
 };
 

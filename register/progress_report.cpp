@@ -19,9 +19,9 @@ constexpr std::size_t kNameColumn = 55;
 // Builds the lines of one report; labels are converted once to the in-memory code page.
 class ReportWriter {
   public:
-    ReportWriter(Register& journal, Catalogue& catalogue, StudentCode who, CatalogueCode choice)
+    ReportWriter(Register& journal, CatalogueImage catalogue, StudentCode who, CatalogueCode choice)
         : journal_(journal),
-          catalogue_(catalogue),
+          catalogue_(std::move(catalogue)),
           who_(who),
           test_(code::test(choice)),
           codec_(journal.context().codec),
@@ -37,6 +37,8 @@ class ReportWriter {
     CatalogueCode lessonCode(int s, int t, int l) const { return code::make(s, t, l, test_); }
 
     int markOf(CatalogueCode c) { return journal_.markOf(who_, c, catalogue_); }
+    // A name in the edition's in-memory code page.
+    std::string name(const std::string& fileBytes) const { return codec_.fromFile(fileBytes); }
 
     void header() {
         lines_.push_back(codec_.fromUtf8("Группа  : ") + journal_.groupName(who_) +
@@ -45,21 +47,22 @@ class ReportWriter {
     void empty() { lines_.emplace_back(); }
 
     void subject(int s) {
-        lines_.push_back(named(subjectLabel_, catalogue_.subjectName(subjectCode(s))));
+        lines_.push_back(named(subjectLabel_, name(catalogue_.subjectName(subjectCode(s)))));
     }
     void subject(int s, int mark) {
         lines_.push_back(
-            withMark(named(subjectLabel_, catalogue_.subjectName(subjectCode(s))), mark));
+            withMark(named(subjectLabel_, name(catalogue_.subjectName(subjectCode(s)))), mark));
     }
     void topic(int s, int t) {
-        lines_.push_back(named(topicLabel_, catalogue_.topicName(topicCode(s, t))));
+        lines_.push_back(named(topicLabel_, name(catalogue_.topicName(topicCode(s, t)))));
     }
     void topic(int s, int t, int mark) {
-        lines_.push_back(withMark(named(topicLabel_, catalogue_.topicName(topicCode(s, t))), mark));
+        lines_.push_back(
+            withMark(named(topicLabel_, name(catalogue_.topicName(topicCode(s, t)))), mark));
     }
     void lesson(int s, int t, int l, int mark) {
         lines_.push_back(
-            withMark(named(lessonLabel_, catalogue_.lessonName(lessonCode(s, t, l))), mark));
+            withMark(named(lessonLabel_, name(catalogue_.lessonName(lessonCode(s, t, l)))), mark));
     }
     // Lesson lines for every lesson of the topic that has tests.
     void lessonsOf(int s, int t) {
@@ -86,7 +89,7 @@ class ReportWriter {
     }
 
     Register& journal_;
-    Catalogue& catalogue_;
+    CatalogueImage catalogue_;  // read once for the whole report
     StudentCode who_;
     int test_;
     TextCodec codec_;
@@ -109,7 +112,9 @@ std::optional<std::vector<std::string>> buildProgressReport(Register& journal, C
     const int s = code::subject(choice);
     const int t = code::topic(choice);
     const int l = code::lesson(choice);
-    ReportWriter out(journal, catalogue, who, choice);
+    auto image = catalogue.load();
+    if (!image) return std::nullopt;
+    ReportWriter out(journal, std::move(*image), who, choice);
 
     auto refuse = [&] {
         journal.context().notices.report(kBadQuery);

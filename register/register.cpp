@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/endian.h"
+#include "kb/messages.h"
 #include "register/journal_file.h"
 
 namespace klio {
@@ -55,6 +56,9 @@ const Notice kGroupNotEmpty{"Внимание!", "Сначала удалите 
 const Notice kNoStudentChosen{"Сообщение", "Не выбран студент", "Не выбран студент", std::nullopt,
                               WinIcon::Exclamation};
 
+// The message texts name the file by its bare name, whatever path the register was built with.
+constexpr const char* kFileLabel = "jurnal.txt";
+
 constexpr int kSubjects = kSubjectSlots;
 constexpr int kCatalogueSlots = klio::kSlots;  // topics per subject, lessons per topic
 
@@ -71,6 +75,39 @@ int lessonBits(const std::string& block, int subject, int topic, int lesson) {
     return static_cast<int>((le::read32(p + markWordOffset(subject, topic)) >> (2 * lesson)) & 3);
 }
 
+// The mark of `what` from a student's marks block (see markOf).
+int markFrom(const std::string& block, CatalogueCode what, const CatalogueImage& catalogue) {
+    const int subject = code::subject(what);
+    if (subject >= kSubjects) return -1;
+
+    int sum = 0;
+    int count = 0;
+    auto addTopic = [&](int topic) {
+        for (int l = 0; l < kCatalogueSlots; ++l) {
+            if (catalogue.isLessonEmpty(code::make(subject, topic, l))) continue;
+            sum += lessonBits(block, subject, topic, l);
+            ++count;
+        }
+    };
+
+    const int topic = code::topic(what);
+    const int lesson = code::lesson(what);
+    if (topic == code::kNone) {
+        if (catalogue.isSubjectEmpty(code::make(subject))) return -1;
+        for (int t = 0; t < kCatalogueSlots; ++t) {
+            if (!catalogue.isTopicEmpty(code::make(subject, t))) addTopic(t);
+        }
+    } else if (lesson == code::kNone) {
+        if (catalogue.isTopicEmpty(code::make(subject, topic))) return -1;
+        addTopic(topic);
+    } else {
+        if (catalogue.isLessonEmpty(code::make(subject, topic, lesson))) return -1;
+        return lessonBits(block, subject, topic, lesson);
+    }
+    if (count == 0) return -1;
+    return static_cast<int>(std::ceil(static_cast<double>(sum) / count));
+}
+
 }  // namespace
 
 Register::Register(std::string fileName, KbContext context)
@@ -82,12 +119,30 @@ Register::Register(std::string fileName, KbContext context)
         report(kCannotOpenRegister);
         return;
     }
-    createEmpty();
+    if (!JournalFile::createZeroFilled(fileName_, kFileSize)) report(kCannotOpenRegister);
     if (!JournalFile(fileName_, JournalFile::Mode::Read).isOpen()) report(kCannotOpenRegister);
 }
 
+kb::HeldLock Register::writeLock() const {
+    return kb::HeldLock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize);
+}
+
+bool Register::locked(const kb::HeldLock& lock, const Notice& cannotOpen) {
+    if (lock.locked()) return true;
+    report(lock.fd() < 0 ? cannotOpen : kbmsg::busy(kFileLabel));
+    return false;
+}
+
 void Register::createEmpty() {
-    if (!JournalFile::createZeroFilled(fileName_, kFileSize)) report(kCannotOpenRegister);
+    // Zeroed in place, so that the file (and the locks other runs hold on it) stays the same.
+    const kb::HeldLock lock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize,
+                            true);
+    if (!locked(lock, kCannotOpenRegister)) return;
+    kb::Env& env = kb::systemEnv();
+    const std::string zeros(kFileSize, '\0');
+    if (!env.writeAt(lock.fd(), 0, zeros.data(), zeros.size()) ||
+        !env.truncate(lock.fd(), kFileSize))
+        report(kCannotOpenRegister);
 }
 
 std::optional<std::string> Register::readField(std::size_t offset, std::size_t width) {
@@ -164,6 +219,16 @@ bool Register::writeName(std::size_t offset, std::size_t width, const std::strin
 }
 
 bool Register::setGroupName(StudentCode code, const std::string& name) {
+    const auto lock = writeLock();
+    return locked(lock, kCannotOpenForRename) && writeGroupName(code, name);
+}
+
+bool Register::setStudentName(StudentCode code, const std::string& name) {
+    const auto lock = writeLock();
+    return locked(lock, kCannotOpenForRename) && writeStudentName(code, name);
+}
+
+bool Register::writeGroupName(StudentCode code, const std::string& name) {
     if (name.size() > kGroupNameWidth) {
         report(kNameTooLong);
         return false;
@@ -173,7 +238,7 @@ bool Register::setGroupName(StudentCode code, const std::string& name) {
     return writeName(groupNameOffset(g), kGroupNameWidth, name, 0);
 }
 
-bool Register::setStudentName(StudentCode code, const std::string& name) {
+bool Register::writeStudentName(StudentCode code, const std::string& name) {
     if (name.size() > kStudentNameWidth) {
         report(kNameTooLong);
         return false;
@@ -210,6 +275,9 @@ int Register::addName(Level level, int g, const std::string& name) {
         report(group ? kBadGroupName : kBadStudentName);
         return failure;
     }
+    // The free slot found must still be free when written: no other add may come between.
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForNames)) return failure;
     const auto names = group ? readGroupNames() : readStudentNames(g);
     if (!names) {
         report(kCannotOpenForNames);
@@ -226,8 +294,8 @@ int Register::addName(Level level, int g, const std::string& name) {
         return failure;
     }
     const int slot = static_cast<int>(free - names->begin());
-    const bool written = group ? setGroupName(student::make(slot), name)
-                               : setStudentName(student::make(g, slot), name);
+    const bool written = group ? writeGroupName(student::make(slot), name)
+                               : writeStudentName(student::make(g, slot), name);
     if (!written) return failure;
     ctx_.refresh.refreshLevel(level, slot, name, true);
     ctx_.state.currentStudent =
@@ -254,6 +322,8 @@ void Register::deleteGroup(StudentCode code) {
         report(kDeleteGroupNoGroup);
         return;
     }
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForNames)) return;
     const auto names = readStudentNames(g);
     if (!names) {
         report(kCannotOpenForNames);
@@ -265,7 +335,7 @@ void Register::deleteGroup(StudentCode code) {
             return;
         }
     }
-    if (setGroupName(code, "")) ctx_.refresh.refreshLevel(Level::Group, g, "", false);
+    if (writeGroupName(code, "")) ctx_.refresh.refreshLevel(Level::Group, g, "", false);
 }
 
 void Register::deleteStudent(StudentCode code) {
@@ -289,6 +359,10 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
         l >= kCatalogueSlots || stored < 0 || stored > 3) {
         return false;
     }
+    // Read, changed and written back as one step: another rating of this student in another
+    // program waits for it and then changes the block as written.
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForMarks)) return false;
     const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
     std::string block;
     if (!file.readAt(marksOffset(g, s), kMarksSize, block)) {
@@ -307,46 +381,27 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
     return true;
 }
 
-int Register::markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue) {
+std::optional<std::string> Register::marksBlock(StudentCode code) {
     const int g = student::group(code);
     const int s = student::slot(code);
-    if (!isSlot(g) || !isSlot(s)) return -1;
-    const auto block = readField(marksOffset(g, s), kMarksSize);
-    if (!block) {
-        report(kCannotOpenForMarks);
-        return -1;
-    }
-    const int subject = code::subject(what);
-    if (subject >= kSubjects) return -1;
+    if (!isSlot(g) || !isSlot(s)) return std::nullopt;
+    auto block = readField(marksOffset(g, s), kMarksSize);
+    if (!block) report(kCannotOpenForMarks);
+    return block;
+}
+
+int Register::markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue) {
+    const auto block = marksBlock(code);
+    if (!block || code::subject(what) >= kSubjects) return -1;
     const auto image = catalogue.load();
     if (!image) return -1;
+    return markFrom(*block, what, *image);
+}
 
-    int sum = 0;
-    int count = 0;
-    auto addTopic = [&](int topic) {
-        for (int l = 0; l < kCatalogueSlots; ++l) {
-            if (image->isLessonEmpty(code::make(subject, topic, l))) continue;
-            sum += lessonBits(*block, subject, topic, l);
-            ++count;
-        }
-    };
-
-    const int topic = code::topic(what);
-    const int lesson = code::lesson(what);
-    if (topic == code::kNone) {
-        if (image->isSubjectEmpty(code::make(subject))) return -1;
-        for (int t = 0; t < kCatalogueSlots; ++t) {
-            if (!image->isTopicEmpty(code::make(subject, t))) addTopic(t);
-        }
-    } else if (lesson == code::kNone) {
-        if (image->isTopicEmpty(code::make(subject, topic))) return -1;
-        addTopic(topic);
-    } else {
-        if (image->isLessonEmpty(code::make(subject, topic, lesson))) return -1;
-        return lessonBits(*block, subject, topic, lesson);
-    }
-    if (count == 0) return -1;
-    return static_cast<int>(std::ceil(static_cast<double>(sum) / count));
+int Register::markOf(StudentCode code, CatalogueCode what, const CatalogueImage& catalogue) {
+    const auto block = marksBlock(code);
+    if (!block) return -1;
+    return markFrom(*block, what, catalogue);
 }
 
 }  // namespace klio

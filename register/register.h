@@ -1,7 +1,8 @@
 #pragma once
 // The class register: "jurnal.txt", a fixed 114 975-byte file of 15 group blocks, each a group
 // name and 15 students (name and a 480-byte marks block). Every operation opens the file, reads
-// or writes its own field and closes it again; nothing is cached between calls.
+// or writes its own field and closes it again; nothing is cached between calls. Every write
+// holds the file's lock, so the writes of several programs never cross.
 
 #include <array>
 #include <cstddef>
@@ -51,7 +52,7 @@ class Register {
     // Checks that the file is there and creates an all-zero one when it is not.
     Register(std::string fileName, KbContext context);
 
-    // Creates (or truncates) the file as an empty register.
+    // Empties the register, in place (creating the file when it is missing).
     void createEmpty();
 
     // Names in the edition's in-memory code page; empty for a free slot or on failure.
@@ -77,6 +78,8 @@ class Register {
     // topic or a subject: 0..3, or -1 when there is nothing to rate. The catalogue is read in one
     // open per call.
     int markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue);
+    // The same against a catalogue already read (a report asks for many marks).
+    int markOf(StudentCode code, CatalogueCode what, const CatalogueImage& catalogue);
 
     const std::string& fileName() const { return fileName_; }
     const KbContext& context() const { return ctx_; }
@@ -88,12 +91,20 @@ class Register {
     std::optional<Names> readGroupNames();
     std::optional<Names> readStudentNames(int g);
     std::optional<std::string> readField(std::size_t offset, std::size_t width);
-    // Adds a group (g unused) or a student of group g in the first free slot; the slot, or -1
-    // for a group and 15 for a student after the refusal was reported.
+    // The student's marks block; nullopt for a code without a student, or after a report.
+    std::optional<std::string> marksBlock(StudentCode code);
+    // Adds a group (g unused) or a student of group g in the first free slot, under the
+    // register's lock; the slot, or -1 for a group and 15 for a student after the refusal was
+    // reported.
     int addName(Level level, int g, const std::string& name);
     std::string fieldText(const std::string& field) const;
     bool writeName(std::size_t offset, std::size_t width, const std::string& name,
                    std::size_t zeroTail);
+    bool writeGroupName(StudentCode code, const std::string& name);
+    bool writeStudentName(StudentCode code, const std::string& name);
+    // The lock every write holds; locked() reports (once) when it was not had.
+    kb::HeldLock writeLock() const;
+    bool locked(const kb::HeldLock& lock, const Notice& cannotOpen);
     void report(const Notice& notice) { ctx_.notices.report(notice); }
 
     std::string fileName_;

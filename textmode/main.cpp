@@ -14,6 +14,7 @@
 #include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
+#include "kb/kb_lock.h"
 #include "textmode/session.h"
 #include "textmode/shell/command_line.h"
 #include "textmode/shell/panel_app.h"
@@ -35,16 +36,35 @@ std::vector<std::filesystem::path> helpFiles() {
     return files;
 }
 
+// A compaction that failed leaves a whole store (the old or the new one), but the user should
+// know that it did not finish and why.
+void reportCompaction(const CompactionOutcome& outcome) {
+    if (!outcome.failed()) return;
+    std::cerr << "kliodos: сжатие базы знаний не удалось:\n";
+    for (const std::string& failure : outcome.failures) std::cerr << "  " << failure << '\n';
+}
+
 int runPanel() {
     // Checked before the data files are made, so that a run without a terminal leaves nothing.
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::cerr << "kliodos: стандартные ввод и вывод должны быть терминалом\n";
         return 1;
     }
+    // A write past `ulimit -f` then fails (and is reported) instead of killing the program
+    // silently; while the terminal is in use it also ends the run with the terminal restored.
+    std::signal(SIGXFSZ, SIG_IGN);
     ProgramState state;
     TuiNotices notices;
     PanelRefresh refresh;
     app::KnowledgeBase session(app::Edition::Text, notices, refresh, state);
+    // Held for the whole run: other runs may share the knowledge base; a compaction waits for
+    // the last one out.
+    kb::KnowledgeBaseLock kbLock;
+    if (!kb::startRun(kbLock)) {
+        std::cerr << "kliodos: predmets.txt: база знаний занята (идёт сжатие) или не "
+                     "открывается\n";
+        return 1;
+    }
     const PasswordSetting password = PasswordSetting::load();
 
     std::string error;
@@ -58,7 +78,9 @@ int runPanel() {
                       PanelSetup{session, password, standardModeRunners(), helpFiles()}, refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
+    reportCompaction(session.compaction());
     if (const int sig = tui::TerminalBackend::caughtSignal()) {
+        if (sig == SIGXFSZ) std::cerr << "kliodos: файл достиг предельного размера (ulimit -f)\n";
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }

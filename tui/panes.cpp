@@ -1,7 +1,11 @@
 #include "tui/panes.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "common/codepage.h"
 #include "tui/app.h"
@@ -144,12 +148,46 @@ TFramedMemo::TFramedMemo(TGroup& owner, const TRect& b, std::string_view title, 
 
 // ---- THelpDialog -----------------------------------------------------------------------------
 
+namespace {
+
+// The first `limit` bytes of a regular file; nothing for a FIFO, a device or a read error. The
+// open does not wait on a FIFO, and a huge file is never read (nor allocated) whole.
+std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit, bool& cut) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::optional<std::string> out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit + 1),
+                          '\0');
+        std::size_t done = 0;
+        bool failed = false;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+        cut = bytes.size() > limit;
+        if (cut) bytes.resize(limit);
+        if (!failed) out = std::move(bytes);
+    }
+    ::close(fd);
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
                                                      std::size_t* fileSize) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    bool cut = false;
+    const auto read = readRegularFile(path, kMaxHelpBytes, cut);
+    if (!read) return std::nullopt;
+    std::string raw = *read;
+    if (cut) raw += cp::utf8ToCp866("\n\n Справка обрезана: файл слишком велик.\n");
     if (fileSize) *fileSize = raw.size();
     std::string text;
     text.reserve(raw.size());

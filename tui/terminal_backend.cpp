@@ -86,7 +86,7 @@ struct TerminalBackend::Impl {
     InputDecoder decoder;
     std::uint64_t lastInputMs = 0;  // when the last bytes came
     struct sigaction oldInt {
-    }, oldTerm{}, oldHup{}, oldWinch{};
+    }, oldTerm{}, oldHup{}, oldXfsz{}, oldWinch{};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     void lose();
 };
@@ -162,6 +162,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     sigaction(SIGINT, &sa, &impl.oldInt);
     sigaction(SIGTERM, &sa, &impl.oldTerm);
     sigaction(SIGHUP, &sa, &impl.oldHup);
+    // A write past `ulimit -f`: the write fails and is reported, and the run ends as for the
+    // other signals, with the terminal restored.
+    sigaction(SIGXFSZ, &sa, &impl.oldXfsz);
     struct sigaction resize {};
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);
@@ -177,6 +180,7 @@ TerminalBackend::~TerminalBackend() {
     sigaction(SIGINT, &impl_->oldInt, nullptr);
     sigaction(SIGTERM, &impl_->oldTerm, nullptr);
     sigaction(SIGHUP, &impl_->oldHup, nullptr);
+    sigaction(SIGXFSZ, &impl_->oldXfsz, nullptr);
     sigaction(SIGWINCH, &impl_->oldWinch, nullptr);
 }
 

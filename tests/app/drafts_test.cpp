@@ -16,10 +16,7 @@ class DraftTest : public AppTest, public ::testing::WithParamInterface<Edition> 
         lesson = makeLesson(*kb);
         state.currentCode = lesson;
     }
-    std::optional<TStringArray> storedLesson() {
-        const LessonStore store = kb->lessonStore();
-        return store.lessonText(store.loadIndex(), lesson);
-    }
+    std::optional<TStringArray> storedLesson() { return kb->lessonStore().lessonText(lesson); }
     CatalogueCode lesson = kNoCode;
 };
 
@@ -58,6 +55,63 @@ TEST_P(DraftTest, ALessonDraftLeftUnsavedStillWritesTheIndexUnlessAbandoned) {
     EXPECT_FALSE(std::filesystem::exists("urok.spr"));
 }
 
+// Two authors (two windows, or two programs) on one store: each save merges into the index on
+// disk, and a draft left unsaved writes back that index, never its own stale copy.
+TEST_P(DraftTest, DraftsOpenAtOnceKeepEachOthersSaves) {
+    const CatalogueCode other =
+        code::make(code::subject(lesson), code::topic(lesson), code::lesson(lesson) + 1);
+    {
+        LessonDraft left(*kb, lesson);
+        LessonDraft saving(*kb, other);
+        ASSERT_TRUE(saving.save("b1"));
+    }
+    ASSERT_TRUE(kb->lessonStore().lessonText(other).has_value());
+    {
+        LessonDraft first(*kb, lesson);
+        LessonDraft second(*kb, other);
+        ASSERT_TRUE(first.save("a1"));
+        ASSERT_TRUE(second.save("b2"));
+        // A draft opened now sees the other's save.
+        EXPECT_EQ(LessonDraft(*kb, lesson).text(), "a1");
+    }
+    EXPECT_EQ(kb->lessonStore().loadIndex().count(), 2u);
+    EXPECT_EQ(kb->lessonStore().lessonText(lesson)->at(0), "a1");
+    EXPECT_EQ(kb->lessonStore().lessonText(other)->at(0), "b2");
+
+    const CatalogueCode t1 = addTest(*kb, lesson, {.name = "T1"});
+    const CatalogueCode t2 = addTest(*kb, lesson, {.name = "T2"});
+    {
+        TestDraft first(*kb, t1);
+        TestDraft second(*kb, t2);
+        ASSERT_EQ(second.save({.time = "20", .ready = true}), TestDraft::Save::Saved);
+        ASSERT_EQ(first.save({.time = "10", .hard = true}), TestDraft::Save::Saved);
+    }
+    EXPECT_EQ(kb->testStore().loadIndex().count(), 2u);
+    EXPECT_EQ(kb->testStore().test(t1)->time, 10);
+    EXPECT_EQ(kb->testStore().test(t2)->time, 20);
+}
+
+TEST_P(DraftTest, AnIndexThatCannotBeReadBlocksEverySaveAndIsNotWrittenBack) {
+    const std::string damaged("\x05\x00\x0F\x00\x00", 5);  // five entries announced, none there
+    writeBytes("urok.spr", damaged);
+    writeBytes("test.spr", damaged);
+    {
+        LessonDraft draft(*kb, lesson);
+        EXPECT_FALSE(draft.save("text"));
+        TestDraft test(*kb, lesson | 0x0001);
+        EXPECT_EQ(test.save({.time = "10"}), TestDraft::Save::NotStored);
+    }
+    EXPECT_FALSE(notices.seen.empty());
+    for (const Notice& seen : notices.seen)
+        EXPECT_TRUE(seen.tmText.find("urok.spr") != std::string::npos ||
+                    seen.tmText.find("test.spr") != std::string::npos)
+            << seen.tmText;
+    EXPECT_EQ(readBytes("urok.spr"), damaged);
+    EXPECT_EQ(readBytes("test.spr"), damaged);
+    EXPECT_FALSE(std::filesystem::exists("urok.txt") && !readBytes("urok.txt").empty());
+    EXPECT_FALSE(std::filesystem::exists("test.txt") && !readBytes("test.txt").empty());
+}
+
 TEST_P(DraftTest, ANewTestIsProposedWithTheDefaultTime) {
     const CatalogueCode code = lesson | 0x0002;
     TestDraft draft(*kb, code);
@@ -80,7 +134,7 @@ TEST_P(DraftTest, SavingReKeysTheOneEntryOfTheTestToItsNewFlags) {
     const TSpravDict index = kb->testStore().loadIndex();
     ASSERT_EQ(index.count(), 1u);
     EXPECT_EQ(index.entries()[0].key.value(), kReadyBit | code);
-    const auto stored = kb->testStore().test(index, code);
+    const auto stored = kb->testStore().test(code);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->time, 60);
     EXPECT_EQ(stored->task.count(), 2u);

@@ -54,7 +54,7 @@ TEST_F(DemoKb, EveryLessonIsReadyAndFitsTheLessonWindow) {
         EXPECT_EQ(catalogue.subjectName(code::make(s)), cp::utf8ToCp866(subjects[s].name));
         for (std::size_t t = 0; t < subjects[s].topics.size(); ++t) {
             for (std::size_t l = 0; l < subjects[s].topics[t].lessons.size(); ++l) {
-                const auto text = lessons.lessonText(index, code::make(s, t, l));
+                const auto text = lessons.lessonText(code::make(s, t, l));
                 ASSERT_TRUE(text) << subjects[s].topics[t].lessons[l].name;
                 EXPECT_GT(text->count(), 5u);
                 for (const auto& line : text->lines()) EXPECT_LE(line.size(), 64u) << line;
@@ -71,7 +71,7 @@ TEST_F(DemoKb, TheFirstLessonCarriesAFullTestSet) {
     EXPECT_EQ(tests.readyTests(index, lesson, true).size(), 3u);
     int unready = 0;
     for (int k = 0; k < 15; ++k) {
-        const auto test = tests.test(index, code::make(0, 0, 0, k));
+        const auto test = tests.test(code::make(0, 0, 0, k));
         if (!test) continue;
         if (!test->ready) ++unready;
         EXPECT_GT(test->time, 0);

@@ -9,9 +9,7 @@ KLIODOS=$(realpath "$1")
 KB_BUILDER=$(realpath "$2")
 source "$(dirname "$0")/kliodos_lib.sh"
 
-WORK=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$WORK"' EXIT
-(cd "$WORK" && "$KB_BUILDER") || { echo "could not prepare the knowledge base" >&2; exit 1; }
+e2e_built_kb "$KB_BUILDER"
 # The two mark bits of the student's word for the lesson (see kliodos_rating_e2e.sh).
 mark_bits() { od -A n -t u1 -j 45 -N 1 "$WORK/jurnal.txt" | tr -d ' '; }
 

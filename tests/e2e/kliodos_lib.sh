@@ -77,6 +77,16 @@ e2e_unlock() {
 e2e_stop() { e2e_tmux kill-server 2>/dev/null || true; }
 trap e2e_stop EXIT
 
+# e2e_built_kb BUILDER: sets WORK to a new directory holding the knowledge base BUILDER makes
+# there; the directory goes at exit. Ends the script when the knowledge base cannot be made.
+e2e_built_kb() {
+    local builder
+    builder=$(realpath "$1")
+    WORK=$(mktemp -d)
+    trap 'e2e_stop; rm -rf "$WORK"' EXIT
+    (cd "$WORK" && "$builder") || { echo "could not prepare the knowledge base" >&2; exit 1; }
+}
+
 e2e_fail() {
     echo "FAIL: $*" >&2
     e2e_screen >&2

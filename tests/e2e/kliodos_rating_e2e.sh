@@ -7,9 +7,7 @@ KLIODOS=$1
 KB_BUILDER=$2
 source "$(dirname "$0")/kliodos_lib.sh"
 
-WORK=$(mktemp -d)
-trap 'e2e_stop; rm -rf "$WORK"' EXIT
-(cd "$WORK" && "$KB_BUILDER") || { echo "could not prepare the knowledge base" >&2; exit 1; }
+e2e_built_kb "$KB_BUILDER"
 
 # The low two bits of the student's word for the lesson: group 0, student 0, subject 0, topic 0,
 # lesson 0 lie in byte 15 + 30 = 45 of jurnal.txt.

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <map>
 
+#include "faulty_env.h"
 #include "kb/lessonstore.h"
+#include "kb/store_files.h"
 #include "kb/teststore.h"
 #include "kb_fixture.h"
 
@@ -13,53 +15,7 @@ namespace klio {
 namespace {
 
 using testing::bytes;
-
-// Fails the n-th file operation; as a crash, also every one after it.
-class FaultyFileOps final : public kb::FileOps {
-  public:
-    FaultyFileOps(int failAt, bool crash) : failAt_(failAt), crash_(crash) {}
-
-    bool triggered() const { return calls_ >= failAt_; }
-
-    bool exists(const std::string& p) override { return !fail() && FileOps::exists(p); }
-    std::optional<std::string> readAll(const std::string& p) override {
-        if (fail()) return std::nullopt;
-        return FileOps::readAll(p);
-    }
-    std::optional<kb::MappedFile> map(const std::string& p) override {
-        if (fail()) return std::nullopt;
-        return FileOps::map(p);
-    }
-    int create(const std::string& p) override { return fail() ? -1 : FileOps::create(p); }
-    bool write(int fd, const void* d, std::size_t n) override {
-        if (fail()) {
-            // A torn write: half of the bytes reach the file.
-            FileOps::write(fd, d, n / 2);
-            return false;
-        }
-        return FileOps::write(fd, d, n);
-    }
-    bool sync(int fd) override { return !fail() && FileOps::sync(fd); }
-    bool close(int fd) override {
-        // The descriptor is released either way, as close(2) does.
-        const bool failed = fail();
-        return FileOps::close(fd) && !failed;
-    }
-    bool rename(const std::string& a, const std::string& b) override {
-        return !fail() && FileOps::rename(a, b);
-    }
-    bool remove(const std::string& p) override { return !fail() && FileOps::remove(p); }
-    bool syncDirectory() override { return !fail() && FileOps::syncDirectory(); }
-
-  private:
-    bool fail() {
-        ++calls_;
-        return calls_ == failAt_ || (crash_ && calls_ > failAt_);
-    }
-    int failAt_;
-    bool crash_;
-    int calls_ = 0;
-};
+using testing::FaultyEnv;
 
 class CompactionTest : public testing::KbTest {
   protected:
@@ -111,7 +67,7 @@ TEST_F(CompactionTest, ATestSavedThreeTimesLeavesOneRecordAtOffsetZero) {
     EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Done);
     EXPECT_EQ(slurp("test.txt"), last);
     EXPECT_EQ(slurp("test.spr"), bytes({0x01, 0x00, 0x35, 0x12, 0x00, 0xC0, 0, 0, 0, 0}));
-    const auto record = tests.test(tests.loadIndex(), 0x1235);
+    const auto record = tests.test(0x1235);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->hard, 1);
     EXPECT_EQ(record->ready, 1);
@@ -170,7 +126,7 @@ TEST_F(CompactionTest, UnreadableEntriesAreDroppedAndMissingRecordsKeepTheStore)
     EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
     const auto after = lessons.loadIndex();
     EXPECT_EQ(after.count(), 1u);
-    EXPECT_EQ(lessons.lessonText(after, 0x000F)->at(0), "kept");
+    EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "kept");
 
     std::filesystem::remove("urok.txt");
     const std::string spr = slurp("urok.spr");
@@ -216,15 +172,20 @@ TEST_F(CompactionTest, AFailureOrACrashAtAnyStepLeavesAWholeStore) {
             for (const char* f : {"urok2.txt", "urok2.spr"}) std::filesystem::remove(f);
             spit("urok.txt", oldRecords);
             spit("urok.spr", oldIndex);
-            FaultyFileOps ops(failAt, crash);
-            const auto result = compactStore(StoreKind::Lessons, {}, ops);
+            FaultyEnv ops(failAt, crash ? FaultyEnv::Mode::Kill : FaultyEnv::Mode::FailOnce);
+            std::vector<std::string> failures;
+            const auto result = compactStore(StoreKind::Lessons, {}, ops, &failures);
             if (!ops.triggered()) {
                 EXPECT_EQ(result, CompactResult::Done);
                 break;
             }
             ++steps;
-            // The next use of the store (this finishes an interrupted rename).
+            // Every failure that made the compaction fail is told.
+            EXPECT_EQ(result == CompactResult::Failed, !failures.empty());
+            // Readers in the meantime see the whole store, and change nothing.
             EXPECT_EQ(lessonContents(), contents);
+            // The next run alone with the knowledge base finishes an interrupted rename.
+            EXPECT_TRUE(kb::recoverCompaction(kb::StoreFiles::lessons(), kb::systemEnv()));
             const auto files = std::make_pair(slurp("urok.txt"), slurp("urok.spr"));
             EXPECT_TRUE(files == std::make_pair(oldRecords, oldIndex) ||
                         files == std::make_pair(newRecords, newIndex));
@@ -237,6 +198,26 @@ TEST_F(CompactionTest, AFailureOrACrashAtAnyStepLeavesAWholeStore) {
         }
         EXPECT_GE(steps, 12);
     }
+}
+
+// A compaction in progress (its temporaries there) is another run's work: reading and saving
+// in this one never touch its files.
+TEST_F(CompactionTest, ReadersAndWritersLeaveACompactionInProgressAlone) {
+    buildLessonStore();
+    const auto contents = lessonContents();
+    spit("urok2.txt", "being written");
+    spit("urok2.spr", "being written");
+    EXPECT_EQ(lessonContents(), contents);
+    EXPECT_TRUE(lessons.lessonText(0x000F));
+    auto index = lessons.loadIndex();
+    EXPECT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("new")));
+    EXPECT_EQ(slurp("urok2.txt"), "being written");
+    EXPECT_EQ(slurp("urok2.spr"), "being written");
+
+    // With the new record file in place and its index not yet, saves wait for the recovery.
+    std::filesystem::remove("urok2.txt");
+    EXPECT_FALSE(lessons.appendLesson(index, 0x000F, textToLines("newer")));
+    EXPECT_EQ(slurp("urok2.spr"), "being written");
 }
 
 }  // namespace

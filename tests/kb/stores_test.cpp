@@ -33,7 +33,7 @@ class StoreTest : public testing::KbTest {
 TEST_F(StoreTest, ANewKnowledgeBaseHasNoReadyLesson) {
     const auto index = lessons.loadIndex();
     EXPECT_TRUE(index.empty());
-    EXPECT_FALSE(lessons.lessonText(index, 0x123F));
+    EXPECT_FALSE(lessons.lessonText(0x123F));
     EXPECT_TRUE(lessons.saveIndex(index));
     EXPECT_EQ(slurp("urok.spr"), bytes({0x00, 0x00}));
 }
@@ -52,7 +52,7 @@ TEST_F(StoreTest, FirstLessonRecordIsByteExactAndSavingAgainAppends) {
     EXPECT_EQ(slurp("urok.txt").substr(0, first.size()), first);
     EXPECT_EQ(index.count(), 1u);
     EXPECT_EQ(index.value(*lessons.findLesson(index, 0x123F)).value(), first.size());
-    EXPECT_EQ(lessons.lessonText(index, 0x123F)->lines(), std::vector<std::string>{"second"});
+    EXPECT_EQ(lessons.lessonText(0x123F)->lines(), std::vector<std::string>{"second"});
 }
 
 TEST_F(StoreTest, RemovingALessonKeepsTheIndexFileLength) {
@@ -66,8 +66,8 @@ TEST_F(StoreTest, RemovingALessonKeepsTheIndexFileLength) {
     EXPECT_EQ(spr.size(), 18u);
     EXPECT_EQ(spr.substr(0, 2), bytes({0x01, 0x00}));
     const auto after = lessons.loadIndex();
-    EXPECT_FALSE(lessons.lessonText(after, 0x123F));
-    EXPECT_EQ(lessons.lessonText(after, 0x124F)->at(0), "b");
+    EXPECT_FALSE(lessons.lessonText(0x123F));
+    EXPECT_EQ(lessons.lessonText(0x124F)->at(0), "b");
     EXPECT_EQ(slurp("urok.txt"), records);
 }
 
@@ -75,7 +75,7 @@ TEST_F(StoreTest, LessonsCrossBetweenEditions) {
     LessonStore windows(notices, state, TextCodec::ansi());
     auto index = windows.loadIndex();
     ASSERT_TRUE(windows.appendLesson(index, 0x000F, textToLines(cp::utf8ToCp1251("Щука\nЁж"))));
-    const auto dos = lessons.lessonText(index, 0x000F);
+    const auto dos = lessons.lessonText(0x000F);
     ASSERT_TRUE(dos);
     EXPECT_EQ(dos->lines(),
               (std::vector<std::string>{cp::utf8ToCp866("Щука"), cp::utf8ToCp866("Ёж")}));
@@ -91,7 +91,7 @@ TEST_F(StoreTest, TestKeysAreStoredWithTheirFlagsAndRekeyedInPlace) {
 
     const auto firstSize = slurp("test.txt").size();
     auto reopened = tests.loadIndex();
-    const auto stored = tests.test(reopened, 0x1235);
+    const auto stored = tests.test(0x1235);
     ASSERT_TRUE(stored);
     ASSERT_TRUE(tests.appendTest(reopened, makeTest(0x1235, 1, 0), stored->hard, stored->ready));
     ASSERT_TRUE(tests.saveIndex(reopened));
@@ -167,11 +167,13 @@ TEST_F(StoreTest, AStaleOldFlagDoesNotLoseTheSave) {
     // The caller claims the old flags were (hard 1, ready 1): no such entry exists.
     ASSERT_TRUE(tests.appendTest(index, makeTest(0x1235, 0, 1, "v2"), 1, 1));
     EXPECT_EQ(index.count(), 1u);
-    EXPECT_EQ(tests.test(index, 0x1235)->task.at(0), "v2");
+    EXPECT_EQ(tests.test(0x1235)->task.at(0), "v2");
 }
 
 // ---- failed writes are reported and returned ----
 
+// A record file that cannot be written, and an index that is there but cannot be read (which
+// blocks every write to its store, so that what a person may still recover is not overwritten).
 TEST_F(StoreTest, AFailedWriteNamesTheFileAndIsReturned) {
     struct Row {
         const char* file;
@@ -213,7 +215,10 @@ TEST_F(StoreTest, AFailedWriteNamesTheFileAndIsReturned) {
             }
             notices.seen.clear();
             EXPECT_FALSE(row.save());
-            const std::string text = std::string("Не могу записать файл ") + row.file;
+            const bool isIndex = std::string(row.file).ends_with(".spr");
+            const std::string text =
+                std::string(isIndex ? "Не могу прочитать файл " : "Не могу записать файл ") +
+                row.file;
             ASSERT_EQ(notices.seen.size(), 1u);
             EXPECT_EQ(notices.seen[0],
                       (Notice{"Сообщение", text, text, std::nullopt, WinIcon::Stop}));
@@ -232,7 +237,7 @@ TEST_F(StoreTest, ARecordPastA32BitOffsetIsRefused) {
     EXPECT_EQ(std::filesystem::file_size("urok.txt"), 0xFFFFFFF0ull);
     EXPECT_FALSE(lessons.findLesson(index, 0x001F));
     std::filesystem::resize_file("urok.txt", before.size());
-    EXPECT_EQ(lessons.lessonText(index, 0x000F)->at(0), "a");
+    EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "a");
 }
 
 // ---- robustness: no file content crashes a reader ----
@@ -248,15 +253,15 @@ TEST_F(StoreTest, DamagedFilesGiveAnEmptyIndexOrANotReadyRecord) {
     // Every truncation of a record reads as not ready / not found.
     for (std::size_t n = 0; n < lessonRecord.size(); ++n) {
         spit("urok.txt", lessonRecord.substr(0, n));
-        EXPECT_FALSE(lessons.lessonText(index, 0x000F)) << n;
+        EXPECT_FALSE(lessons.lessonText(0x000F)) << n;
     }
     for (std::size_t n = 0; n < testRecord.size(); ++n) {
         spit("test.txt", testRecord.substr(0, n));
-        EXPECT_FALSE(tests.test(testIndex, 0x0000)) << n;
+        EXPECT_FALSE(tests.test(0x0000)) << n;
     }
     // Missing record files and offsets past the end.
     std::filesystem::remove("urok.txt");
-    EXPECT_FALSE(lessons.lessonText(index, 0x000F));
+    EXPECT_FALSE(lessons.lessonText(0x000F));
     spit("test.txt", testRecord);
     EXPECT_FALSE(tests.readTest(0xFFFFFFFFu));
     EXPECT_FALSE(tests.readTest(static_cast<std::uint32_t>(testRecord.size())));
@@ -264,14 +269,21 @@ TEST_F(StoreTest, DamagedFilesGiveAnEmptyIndexOrANotReadyRecord) {
     spit("urok.txt", bytes({0, 0, 2, 0, 1, 'a', 200}) + std::string(200, 'b'));
     EXPECT_FALSE(lessons.readLesson(0));
 
-    // Truncated and garbage index files read as empty.
+    EXPECT_TRUE(notices.seen.empty());
+
+    // Truncated and garbage index files read as empty, reported.
     spit("urok.spr", bytes({0x05, 0x00, 0x0F, 0x00}));
     EXPECT_TRUE(lessons.loadIndex().empty());
     spit("test.spr", "\xff");
     EXPECT_TRUE(tests.loadIndex().empty());
-    // Removing from an unparsable index leaves it for a person to look at.
-    ASSERT_TRUE(lessons.removeLesson(0x000F));
+    // Removing from an unparsable index is refused and leaves it for a person to look at.
+    EXPECT_FALSE(lessons.removeLesson(0x000F));
     EXPECT_EQ(slurp("urok.spr"), bytes({0x05, 0x00, 0x0F, 0x00}));
+    const Notice unreadable{"Сообщение", "Не могу прочитать файл urok.spr",
+                            "Не могу прочитать файл urok.spr", std::nullopt, WinIcon::Stop};
+    EXPECT_EQ(notices.seen.size(), 3u);
+    EXPECT_EQ(notices.seen.back(), unreadable);
+    notices.seen.clear();
 
     // Pseudo-random garbage: whatever is found must read without fault.
     std::uint32_t seed = 12345;
@@ -291,7 +303,8 @@ TEST_F(StoreTest, DamagedFilesGiveAnEmptyIndexOrANotReadyRecord) {
             tests.readTest(off);
         }
     }
-    EXPECT_TRUE(notices.seen.empty());
+    // An index that does not parse is reported; nothing else is.
+    for (const Notice& seen : notices.seen) EXPECT_EQ(seen, unreadable);
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(LessonEditorTest, AnUntouchedNewLessonIsNotSaved) {
 TEST_F(LessonEditorTest, AFailedWriteKeepsTheEditorAndItsText) {
     struct Case {
         const char* file;
-        int records;  // records in "urok.txt" at the end: a failed index write left one behind
+        std::size_t notices;  // an index that cannot be read is reported on opening and saving
     };
     for (const Case c : {Case{"urok.txt", 1}, Case{"urok.spr", 2}}) {
         SCOPED_TRACE(c.file);
@@ -142,24 +142,23 @@ TEST_F(LessonEditorTest, AFailedWriteKeepsTheEditorAndItsText) {
         runLessonEditor(*session);
 
         EXPECT_TRUE(stillOpen);
-        ASSERT_EQ(notices.seen.size(), 1u);
-        EXPECT_NE(notices.seen[0].tmText.find(c.file), std::string::npos);
-        const std::string one = record(lesson({"мой урок"}));
-        std::string expected;
-        for (int i = 0; i < c.records; ++i) expected += one;
-        EXPECT_EQ(slurp("urok.txt"), expected);
+        ASSERT_EQ(notices.seen.size(), c.notices);
+        for (const Notice& seen : notices.seen)
+            EXPECT_NE(seen.tmText.find(c.file), std::string::npos);
+        // The refused save wrote nothing; the one after the mend stored the text once.
+        EXPECT_EQ(slurp("urok.txt"), record(lesson({"мой урок"})));
         const TSpravDict idx = index("urok.spr");
         ASSERT_EQ(idx.count(), 1u);
-        EXPECT_EQ(idx.entries()[0].value.value(), expected.size() - one.size());
+        EXPECT_EQ(idx.entries()[0].value.value(), 0u);
     }
 }
 
-TEST_F(LessonEditorTest, EscYesLeavesEvenWhenTheIndexCannotBeWritten) {
+TEST_F(LessonEditorTest, EscYesLeavesEvenWhenTheIndexCannotBeRead) {
     makeFull("urok.spr");
     h->key(kbEsc).key(kbAltY);
     state.currentCode = kLesson00;
     runLessonEditor(*session);
-    EXPECT_EQ(notices.seen.size(), 1u);
+    EXPECT_EQ(notices.seen.size(), 2u);  // on opening, and on leaving: nothing was written
     EXPECT_EQ(h->pending(), 0u);
     EXPECT_TRUE(app->desktop()->children().empty());
 }

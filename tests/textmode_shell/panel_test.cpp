@@ -275,6 +275,9 @@ TEST_F(EndOfRunTest, DestroyingThePanelCompactsATouchedStore) {
     state.lessonsTouched = true;
     app.reset();
     EXPECT_LT(slurp("urok.txt").size(), before);
+    // Kept for the program to tell once the terminal is restored.
+    EXPECT_EQ(session->compaction().lessons, CompactResult::Done);
+    EXPECT_FALSE(session->compaction().tests);
 }
 
 TEST_F(EndOfRunTest, UntouchedStoresAreLeftAsTheyAre) {

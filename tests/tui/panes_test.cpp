@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -238,6 +239,25 @@ TEST(HelpFile, ReadingStopsAtCtrlZAndKeepsLoneLineFeeds) {
     std::ofstream(path, std::ios::binary) << "a\r\nb\nc\r\n\x1Ajunk";
     EXPECT_EQ(THelpDialog::readHelpFile(path), std::optional<std::string>("a\nb\nc\n"));
     EXPECT_EQ(THelpDialog::readHelpFile((dir / "none.txt").string()), std::nullopt);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(HelpFile, AFifoIsRefusedAndAHugeFileIsCutWithANotice) {
+    auto dir =
+        std::filesystem::temp_directory_path() / ("tui_helphuge_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto fifo = (dir / "fifo.txt").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    EXPECT_EQ(THelpDialog::readHelpFile(fifo), std::nullopt);  // never waits for a writer
+
+    const auto huge = (dir / "huge.txt").string();
+    std::ofstream(huge, std::ios::binary) << "start";
+    std::filesystem::resize_file(huge, std::uintmax_t{64} << 30);  // sparse
+    const auto text = THelpDialog::readHelpFile(huge);
+    ASSERT_TRUE(text);
+    EXPECT_LT(text->size(), THelpDialog::kMaxHelpBytes + 200);
+    EXPECT_EQ(text->substr(0, 5), "start");
+    EXPECT_NE(cp::cp866ToUtf8(*text).find("Справка обрезана"), std::string::npos);
     std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the lesson editor and the test authoring window share: the draft of the application
-// layer they edit (which writes the store's index back), and the question Esc asks before
-// leaving.
+// layer they edit (each save stores its record and index entry in one locked step; a window left
+// unsaved writes the index on disk back as it is), and the question Esc asks before leaving.
 
 #include <string>
 
@@ -18,7 +18,7 @@ class TAuthoringDialog : public tui::TDialog {
     // would replace what is stored with what the window holds.
     bool loaded() const { return loaded_; }
 
-    // Stores the window's content as a new version and writes the index. False, with the window
+    // Stores the window's content as a new version with its index entry. False, with the window
     // unchanged, when it could not be stored.
     virtual bool save() = 0;
 

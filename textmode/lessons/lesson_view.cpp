@@ -37,7 +37,6 @@ TLessonView::TLessonView(const TRect& bounds, std::string title, Session& sessio
     insert(std::move(headerPane));
 
     const LessonStore store = session.lessonStore();
-    const TSpravDict index = store.loadIndex();
 
     writeIfFits(*header_, cp866("Предмет:") + catalogue.subjectName(current) + "\n" +
                               cp866("Тема   :") + catalogue.topicName(current));
@@ -52,7 +51,7 @@ TLessonView::TLessonView(const TRect& bounds, std::string title, Session& sessio
 
     // A test chosen beside the lesson names no lesson: the whole code is the key.
     if (code::test(current) == code::kNone) {
-        if (const auto lines = store.lessonText(index, current))
+        if (const auto lines = store.lessonText(current))
             writeIfFits(*lesson_, app::linesForDisplay(*lines, "\n"));
     }
     lesson_->scrollTo(0, 0);

@@ -72,7 +72,7 @@ TControlPanel::TControlPanel(PanelSetup setup)
 }
 
 TControlPanel::~TControlPanel() {
-    compactTouchedStores(state());
+    setup_.session.compaction() = compactTouchedStores(state());
 }
 
 void TControlPanel::buildControls() {

@@ -1,0 +1,313 @@
+#include "kb/env.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+namespace klio::kb {
+namespace {
+
+// Created files get every read and write bit the umask allows, as other programs' files do.
+constexpr mode_t kCreateMode = 0666;
+constexpr std::size_t kReadChunk = 1 << 16;
+// Waiting for a lock polls, first often (most locks are held for a few milliseconds), then
+// less often.
+constexpr std::chrono::microseconds kFirstLockRetry{500};
+constexpr std::chrono::microseconds kLastLockRetry{8000};
+
+int retryOpen(const char* path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path, flags, kCreateMode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Makes an opened descriptor blocking again once it is known to be a regular file.
+int keepIfRegular(int fd) {
+    if (fd < 0) return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::string directoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+struct flock lockRange(short type, std::uint64_t start, std::uint64_t length) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(start);
+    fl.l_len = static_cast<off_t>(length);
+    return fl;
+}
+
+}  // namespace
+
+// ---- Env: the POSIX calls ----
+
+int Env::openExisting(const std::string& path, Access access) {
+    const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
+    return keepIfRegular(retryOpen(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC));
+}
+
+int Env::openOrCreate(const std::string& path) {
+    return keepIfRegular(
+        retryOpen(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+int Env::createNew(const std::string& path) {
+    return retryOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+}
+
+std::optional<std::uint64_t> Env::size(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+long long Env::readAt(int fd, std::uint64_t offset, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long long>(done);
+}
+
+bool Env::writeAt(int fd, std::uint64_t offset, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+bool Env::truncate(int fd, std::uint64_t size) {
+    return ::ftruncate(fd, static_cast<off_t>(size)) == 0;
+}
+
+bool Env::sync(int fd) {
+    return ::fdatasync(fd) == 0;
+}
+
+bool Env::close(int fd) {
+    return ::close(fd) == 0;
+}
+
+bool Env::rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool Env::remove(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool Env::exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool Env::isPlainFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Env::syncDirectoryOf(const std::string& path) {
+    const int fd = retryOpen(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+bool Env::tryLock(int fd, LockKind kind, std::uint64_t start, std::uint64_t length) {
+    struct flock fl = lockRange(kind == LockKind::Shared ? F_RDLCK : F_WRLCK, start, length);
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+void Env::unlock(int fd, std::uint64_t start, std::uint64_t length) {
+    struct flock fl = lockRange(F_UNLCK, start, length);
+    ::fcntl(fd, F_OFD_SETLK, &fl);
+}
+
+Env& systemEnv() {
+    static Env env;
+    return env;
+}
+
+// ---- File ----
+
+File::File(File&& other) noexcept : env_(other.env_), fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        env_ = other.env_;
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+File::~File() {
+    close();
+}
+
+bool File::close() {
+    if (fd_ < 0) return true;
+    return env_->close(std::exchange(fd_, -1));
+}
+
+// ---- MappedFile ----
+
+std::optional<MappedFile> MappedFile::open(Env& env, const std::string& path, std::uint64_t limit) {
+    File file(env, env.openExisting(path, Env::Access::Read));
+    if (!file.valid()) return std::nullopt;
+    const auto fileSize = env.size(file.get());
+    if (!fileSize) return std::nullopt;
+    const auto size = static_cast<std::size_t>(std::min(*fileSize, limit));
+    if (size == 0) return MappedFile(nullptr, 0);
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
+    if (p == MAP_FAILED) return std::nullopt;
+    return MappedFile(static_cast<const unsigned char*>(p), size);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+    if (this != &other) {
+        unmap();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
+
+MappedFile::~MappedFile() {
+    unmap();
+}
+
+void MappedFile::unmap() {
+    if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+// ---- routines on the seam ----
+
+ReadResult readFile(Env& env, const std::string& path, std::size_t limit) {
+    ReadResult result;
+    File file(env, env.openExisting(path, Env::Access::Read));
+    if (!file.valid()) {
+        if (errno == ENOENT) result.status = ReadResult::Status::Missing;
+        return result;
+    }
+    const auto size = env.size(file.get());
+    if (!size) return result;
+    result.bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(*size, limit)));
+    std::string chunk(std::min(kReadChunk, limit), '\0');
+    while (result.bytes.size() < limit) {
+        const std::size_t want = std::min(chunk.size(), limit - result.bytes.size());
+        const long long n = env.readAt(file.get(), result.bytes.size(), chunk.data(), want);
+        if (n < 0) return ReadResult{};
+        result.bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        if (static_cast<std::size_t>(n) < want) break;
+    }
+    result.status = ReadResult::Status::Read;
+    return result;
+}
+
+bool replaceFile(Env& env, const std::string& path, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    // A name no one else uses: created with O_EXCL, so a planted file or symlink is never
+    // written through; another one is tried when the name is taken.
+    std::string temp;
+    File out;
+    for (int attempt = 0; attempt < 16 && !out.valid(); ++attempt) {
+        temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        out = File(env, env.createNew(temp));
+        if (!out.valid() && errno != EEXIST) break;
+    }
+    if (!out.valid()) return false;
+    const bool written =
+        env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get());
+    if (!out.close() || !written || !env.rename(temp, path)) {
+        env.remove(temp);
+        return false;
+    }
+    return env.syncDirectoryOf(path);
+}
+
+bool lockWithin(Env& env, int fd, LockKind kind, std::uint64_t start, std::uint64_t length,
+                std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    auto retry = kFirstLockRetry;
+    for (;;) {
+        if (env.tryLock(fd, kind, start, length)) return true;
+        if (errno != EAGAIN && errno != EACCES) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(retry);
+        retry = std::min(retry * 2, kLastLockRetry);
+    }
+}
+
+HeldLock::HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64_t start,
+                   std::uint64_t length, bool create, std::chrono::milliseconds wait)
+    : env_(env), start_(start), length_(length) {
+    const auto access = kind == LockKind::Shared ? Env::Access::Read : Env::Access::ReadWrite;
+    file_ = File(env, create ? env.openOrCreate(path) : env.openExisting(path, access));
+    if (!file_.valid()) {
+        missing_ = errno == ENOENT;
+        return;
+    }
+    locked_ = lockWithin(env, file_.get(), kind, start, length, wait);
+}
+
+HeldLock::~HeldLock() {
+    if (locked_) env_.unlock(file_.get(), start_, length_);
+}
+
+}  // namespace klio::kb

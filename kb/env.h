@@ -1,0 +1,152 @@
+#pragma once
+// The one seam through which the knowledge base and the register touch files. Every open, read,
+// write, flush, rename and lock goes through an Env, so that a test can fail or "kill" any one
+// call; systemEnv() does the real work with POSIX calls. Below it: the file routines built on
+// the seam (bounded reads, atomic replacement, locks held with a deadline).
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace klio::kb {
+
+enum class LockKind { Shared, Exclusive };
+
+class Env {
+  public:
+    enum class Access { Read, ReadWrite };
+
+    virtual ~Env() = default;
+
+    // Opens an existing regular file: never waits on a FIFO or a device, and refuses anything
+    // that is not a regular file (errno EINVAL). -1 with errno set on failure.
+    virtual int openExisting(const std::string& path, Access access);
+    // Opens for reading and writing, creating the file when it is missing; never through a
+    // symlink. -1 with errno set on failure.
+    virtual int openOrCreate(const std::string& path);
+    // Creates a file that did not exist (O_EXCL, never through a symlink); -1 with errno set.
+    virtual int createNew(const std::string& path);
+    virtual std::optional<std::uint64_t> size(int fd);
+    // Reads up to `size` bytes at `offset`; the count read (short only at the end of the file),
+    // or -1 on an error.
+    virtual long long readAt(int fd, std::uint64_t offset, void* data, std::size_t size);
+    // Writes all bytes at `offset`; false on any error.
+    virtual bool writeAt(int fd, std::uint64_t offset, const void* data, std::size_t size);
+    virtual bool truncate(int fd, std::uint64_t size);
+    // Forces the written bytes to the disk.
+    virtual bool sync(int fd);
+    virtual bool close(int fd);
+    // Replaces `to` atomically.
+    virtual bool rename(const std::string& from, const std::string& to);
+    virtual bool remove(const std::string& path);
+    // True when a directory entry of that name exists (a symlink is not followed).
+    virtual bool exists(const std::string& path);
+    // True when the name is a regular file itself (not a symlink to one).
+    virtual bool isPlainFile(const std::string& path);
+    // Makes renames in the directory of `path` durable.
+    virtual bool syncDirectoryOf(const std::string& path);
+    // An open-file-description lock on [start, start + length), taken without waiting. Such
+    // locks belong to the open file, so two opens in one process exclude each other as two
+    // processes do. An exclusive lock needs a descriptor open for writing.
+    virtual bool tryLock(int fd, LockKind kind, std::uint64_t start, std::uint64_t length);
+    virtual void unlock(int fd, std::uint64_t start, std::uint64_t length);
+};
+
+Env& systemEnv();
+
+// Owns one descriptor of an Env.
+class File {
+  public:
+    File() = default;
+    File(Env& env, int fd) : env_(&env), fd_(fd) {}
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now; false when the close failed (a failed close can lose written data).
+    bool close();
+
+  private:
+    Env* env_ = nullptr;
+    int fd_ = -1;
+};
+
+// A whole file mapped read-only, at most `limit` bytes of it. An empty file maps to an empty
+// view. A mapping reserves no memory, so even a huge sparse file costs nothing until read.
+class MappedFile {
+  public:
+    static std::optional<MappedFile> open(Env& env, const std::string& path, std::uint64_t limit);
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile();
+
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+  private:
+    MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    void unmap();
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+struct ReadResult {
+    enum class Status { Read, Missing, Failed };
+    Status status = Status::Failed;
+    std::string bytes;
+
+    bool read() const { return status == Status::Read; }
+};
+
+// The first `limit` bytes of a file (what its format can hold; the rest is never read nor
+// allocated). A file that is not there is Missing; anything else that fails is Failed.
+ReadResult readFile(Env& env, const std::string& path, std::size_t limit);
+
+// Replaces the file with `bytes` so that a failure or a crash at any point leaves either the
+// old content or the new: a fresh temporary file in the same directory (never a symlink),
+// flushed, renamed over the old one, then the directory flushed.
+bool replaceFile(Env& env, const std::string& path, std::string_view bytes);
+
+// How long an operation waits for a lock another process holds before it gives up.
+inline constexpr std::chrono::milliseconds kLockWait{3000};
+
+// A lock held for the span of one operation, on a file kept open for it.
+class HeldLock {
+  public:
+    // Opens `path` (for writing when the lock is exclusive, creating it when `create`) and
+    // waits up to `wait` for the lock. Check locked() afterwards.
+    HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64_t start,
+             std::uint64_t length, bool create = false, std::chrono::milliseconds wait = kLockWait);
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock();
+
+    bool locked() const { return locked_; }
+    // The file the lock was taken on, open for the operation's own reads and writes.
+    int fd() const { return file_.get(); }
+    // Missing: the file was not there (only when not created).
+    bool missing() const { return missing_; }
+
+  private:
+    Env& env_;
+    File file_;
+    std::uint64_t start_;
+    std::uint64_t length_;
+    bool locked_ = false;
+    bool missing_ = false;
+};
+
+// Tries the lock until it is had or `wait` has passed.
+bool lockWithin(Env& env, int fd, LockKind kind, std::uint64_t start, std::uint64_t length,
+                std::chrono::milliseconds wait);
+
+}  // namespace klio::kb

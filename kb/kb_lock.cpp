@@ -1,0 +1,110 @@
+#include "kb/kb_lock.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "kb/store_files.h"
+
+namespace klio::kb {
+namespace {
+KnowledgeBaseLock* gRunLock = nullptr;
+}
+
+KnowledgeBaseLock::KnowledgeBaseLock(Env& env, std::string catalogue)
+    : env_(env), path_(std::move(catalogue)) {}
+
+KnowledgeBaseLock::~KnowledgeBaseLock() {
+    if (gRunLock == this) gRunLock = nullptr;
+    if (held_ != Held::None) env_.unlock(file_.get(), kKnowledgeBaseLockOffset, 1);
+}
+
+bool KnowledgeBaseLock::open() {
+    if (file_.valid()) return true;
+    // Read-only when that is all this user may do: such a run can still hold the lock shared.
+    int fd = env_.openExisting(path_, Env::Access::ReadWrite);
+    if (fd < 0 && (errno == EACCES || errno == EROFS))
+        fd = env_.openExisting(path_, Env::Access::Read);
+    file_ = File(env_, fd);
+    return file_.valid();
+}
+
+bool KnowledgeBaseLock::holdShared() {
+    if (held_ == Held::Shared) return true;
+    if (!open() ||
+        !lockWithin(env_, file_.get(), LockKind::Shared, kKnowledgeBaseLockOffset, 1, kLockWait))
+        return false;
+    held_ = Held::Shared;
+    return true;
+}
+
+bool KnowledgeBaseLock::tryExclusive() {
+    if (held_ == Held::Exclusive) return true;
+    if (!open() || !env_.tryLock(file_.get(), LockKind::Exclusive, kKnowledgeBaseLockOffset, 1))
+        return false;
+    held_ = Held::Exclusive;
+    return true;
+}
+
+KnowledgeBaseLock* KnowledgeBaseLock::ofRun() {
+    return gRunLock;
+}
+
+void KnowledgeBaseLock::markAsRun() {
+    gRunLock = this;
+}
+
+ExclusiveForCompaction::ExclusiveForCompaction(Env& env, const std::string& catalogue)
+    : run_(KnowledgeBaseLock::ofRun()) {
+    if (run_ != nullptr) {
+        held_ = run_->tryExclusive();
+        return;
+    }
+    // Every run makes the catalogue before it takes its lock: without one, no run is there.
+    if (!env.exists(catalogue)) {
+        held_ = true;
+        return;
+    }
+    own_.emplace(env, catalogue);
+    held_ = own_->tryExclusive();
+}
+
+ExclusiveForCompaction::~ExclusiveForCompaction() {
+    if (run_ != nullptr && held_) run_->holdShared();
+}
+
+namespace {
+
+// The temporary file of an index replacement that a killed program left ("urok.spr.PID-N.tmp").
+bool isLeftTemporary(const std::string& name) {
+    for (const StoreFiles& files : {StoreFiles::lessons(), StoreFiles::tests()}) {
+        const std::string prefix = files.index + ".";
+        if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
+            name.find_first_not_of("0123456789-", prefix.size()) == name.size() - 4)
+            return true;
+    }
+    return false;
+}
+
+void removeLeftTemporaries(Env& env) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (isLeftTemporary(name)) env.remove(name);
+    }
+}
+
+}  // namespace
+
+bool startRun(KnowledgeBaseLock& lock, Env& env) {
+    if (lock.tryExclusive()) {
+        // Alone: whatever a compaction or an index save left is no one's work in progress.
+        recoverCompaction(StoreFiles::tests(), env);
+        recoverCompaction(StoreFiles::lessons(), env);
+        removeLeftTemporaries(env);
+    }
+    if (!lock.holdShared()) return false;
+    lock.markAsRun();
+    return true;
+}
+
+}  // namespace klio::kb

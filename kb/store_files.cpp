@@ -1,0 +1,152 @@
+#include "kb/store_files.h"
+
+#include <cerrno>
+#include <limits>
+
+#include "kb/messages.h"
+
+namespace klio::kb {
+
+StoreFiles StoreFiles::lessons() {
+    return {"urok.spr", "urok.txt", "urok2.txt", "urok2.spr", "predmets.txt", kStoreLockOffset};
+}
+StoreFiles StoreFiles::tests() {
+    return {"test.spr", "test.txt", "test2.txt", "test2.spr", "predmets.txt", kStoreLockOffset + 1};
+}
+
+bool compactionPending(const StoreFiles& files, Env& env) {
+    // Only a plain file can be a compaction's: a symlink there was planted, not written by us.
+    return env.isPlainFile(files.tempIndex) && !env.exists(files.tempRecords);
+}
+
+bool recoverCompaction(const StoreFiles& files, Env& env) {
+    if (compactionPending(files, env))
+        return env.rename(files.tempIndex, files.index) && env.syncDirectoryOf(files.index);
+    // Left by a compaction that stopped before its first rename (the old store is whole), or
+    // planted. The temporary index goes first, as alone it would read as a finished compaction.
+    bool ok = true;
+    if (env.exists(files.tempIndex)) ok = env.remove(files.tempIndex);
+    if (ok && env.exists(files.tempRecords)) ok = env.remove(files.tempRecords);
+    return ok;
+}
+
+HeldLock RecordFiles::lock(LockKind kind) const {
+    if (env_.exists(files_.catalogue))
+        return HeldLock(env_, files_.catalogue, kind, files_.lockByte, 1);
+    return HeldLock(env_, files_.records, kind, files_.lockByte, 1, kind == LockKind::Exclusive);
+}
+
+bool RecordFiles::locked(const HeldLock& lock) const {
+    if (lock.locked()) return true;
+    const std::string& file = env_.exists(files_.catalogue) ? files_.catalogue : files_.records;
+    report(lock.fd() < 0 ? kbmsg::cannotWrite(file) : kbmsg::busy(file));
+    return false;
+}
+
+std::optional<TSpravDict> RecordFiles::readIndex(bool reportFailure) const {
+    const std::string& path = compactionPending(files_, env_) ? files_.tempIndex : files_.index;
+    const ReadResult file = readFile(env_, path, kMaxIndexBytes);
+    if (file.status == ReadResult::Status::Missing) return TSpravDict{};
+    TSpravDict index;
+    le::Reader in(file.bytes);
+    if (!file.read() || !index.read(in)) {
+        if (reportFailure) report(kbmsg::cannotRead(files_.index));
+        return std::nullopt;
+    }
+    return index;
+}
+
+TSpravDict RecordFiles::loadIndex() const {
+    return readIndex().value_or(TSpravDict{});
+}
+
+bool RecordFiles::writeIndex(const TSpravDict& index, std::size_t keepUpTo) const {
+    // A run that stopped inside a compaction left the current index under the temporary name:
+    // writing the old name would pair it with the new records.
+    if (compactionPending(files_, env_)) {
+        report(kbmsg::cannotWrite(files_.index));
+        return false;
+    }
+    std::string bytes = index.bytes();
+    if (bytes.size() < keepUpTo) {
+        const ReadResult old = readFile(env_, files_.index, keepUpTo);
+        if (old.read() && old.bytes.size() > bytes.size()) bytes += old.bytes.substr(bytes.size());
+    }
+    if (replaceFile(env_, files_.index, bytes)) return true;
+    report(kbmsg::cannotWrite(files_.index));
+    return false;
+}
+
+bool RecordFiles::saveIndex(const TSpravDict& index) const {
+    const auto held = lock(LockKind::Exclusive);
+    if (!locked(held)) return false;
+    return readIndex() && writeIndex(index, 0);
+}
+
+bool RecordFiles::writeBack() const {
+    const auto held = lock(LockKind::Exclusive);
+    if (!locked(held)) return false;
+    const auto index = readIndex();
+    return index && writeIndex(*index, 0);
+}
+
+bool RecordFiles::commit(std::string_view record, const IndexChange& change,
+                         TSpravDict& merged) const {
+    const auto held = lock(LockKind::Exclusive);
+    if (!locked(held)) return false;
+    auto index = readIndex();
+    if (!index) return false;
+    const File out(env_, env_.openOrCreate(files_.records));
+    if (!out.valid()) {
+        report(kbmsg::cannotWrite(files_.records));
+        return false;
+    }
+    // Under the lock no other save appends: the end of the file is this record's offset.
+    const auto end = env_.size(out.get());
+    // Offsets are 32 bits in the index: a record that would not be addressable is refused.
+    if (!end || *end + record.size() > std::numeric_limits<std::uint32_t>::max()) {
+        report(kbmsg::cannotWrite(files_.records));
+        return false;
+    }
+    const auto offset = static_cast<std::uint32_t>(*end);
+    if (!env_.writeAt(out.get(), offset, record.data(), record.size()) || !env_.sync(out.get())) {
+        // Leave no torn record behind.
+        env_.truncate(out.get(), offset);
+        report(kbmsg::cannotWrite(files_.records));
+        return false;
+    }
+    change(*index, offset);
+    // A record whose entry was not written stays as dead bytes that compaction drops: the
+    // index may be in place even when a later step (the directory flush) failed.
+    if (!writeIndex(*index, 0)) return false;
+    merged = std::move(*index);
+    return true;
+}
+
+bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) const {
+    const auto held = lock(LockKind::Exclusive);
+    if (!locked(held)) return false;
+    auto index = readIndex();
+    if (!index) return false;
+    change(*index);
+    return writeIndex(*index, kMaxIndexBytes);
+}
+
+std::optional<RecordFiles::Snapshot> RecordFiles::snapshot() const {
+    const auto held = lock(LockKind::Shared);
+    if (!held.locked()) {
+        if (!held.missing()) report(kbmsg::busy(files_.catalogue));
+        return std::nullopt;
+    }
+    auto index = readIndex(false);
+    if (!index) return std::nullopt;
+    auto records = MappedFile::open(env_, files_.records, kMaxRecordsBytes);
+    if (!records) return std::nullopt;
+    return Snapshot{std::move(*index), std::move(*records)};
+}
+
+std::optional<MappedFile> RecordFiles::openRecords() const {
+    return MappedFile::open(env_, files_.records, kMaxRecordsBytes);
+}
+
+}  // namespace klio::kb

@@ -1,0 +1,132 @@
+#pragma once
+// The two files of one store (an index of offsets and an append-only record file) and the one
+// locked step in which a save appends its record and updates the index on disk. Failures are
+// reported, naming the file, and returned.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/endian.h"
+#include "common/notices.h"
+#include "common/textcodec.h"
+#include "kb/env.h"
+#include "kb/spravdict.h"
+
+namespace klio::kb {
+
+// All an index can hold: the count and 65 535 entries; bytes past them are never read.
+inline constexpr std::size_t kMaxIndexBytes = 2 + 8 * TSpravDict::kMaxEntries;
+// Records start below 4 GiB (32-bit offsets); no record runs on for more than 32 MiB.
+inline constexpr std::uint64_t kMaxRecordsBytes = (std::uint64_t{1} << 32) + (1u << 25);
+// Saves of one store exclude each other with a lock on a byte of "predmets.txt" far past its
+// names (or, in a directory with no catalogue, of the store's record file, past any record), so
+// the lock never touches data and stays on a file that is never replaced while a run is there.
+inline constexpr std::uint64_t kStoreLockOffset = (std::uint64_t{1} << 40) + 16;
+
+struct StoreFiles {
+    std::string index;        // "urok.spr" / "test.spr"
+    std::string records;      // "urok.txt" / "test.txt"
+    std::string tempRecords;  // "urok2.txt" / "test2.txt": the new record file of a compaction
+    std::string tempIndex;    // "urok2.spr" / "test2.spr": the new index of a compaction
+    std::string catalogue;    // "predmets.txt", which holds the store's lock
+    std::uint64_t lockByte;   // the store's own byte for that lock
+
+    static StoreFiles lessons();
+    static StoreFiles tests();
+};
+
+// Compaction renames the new record file into place first and the new index second. A run
+// that stopped between the two left the new index under its temporary name with no temporary
+// record file: it is the index that matches the record file. Readers read it there; only a
+// holder of the knowledge base's exclusive lock may finish the rename.
+bool compactionPending(const StoreFiles& files, Env& env);
+// Under the exclusive lock: finishes an interrupted compaction and removes the temporaries of
+// an abandoned one. False when a step failed.
+bool recoverCompaction(const StoreFiles& files, Env& env);
+
+class RecordFiles {
+  public:
+    using IndexChange = std::function<void(TSpravDict&, std::uint32_t offset)>;
+
+    RecordFiles(StoreFiles files, Notices& notices, Env& env = systemEnv())
+        : files_(std::move(files)), notices_(notices), env_(env) {}
+
+    const StoreFiles& files() const { return files_; }
+
+    // Empty when the index is missing. An index that exists but cannot be read or parsed is
+    // reported, naming the file, and reads as empty; every write to the store is then refused.
+    TSpravDict loadIndex() const;
+    // Replaces the whole index (tools that build a store). False (reported) when not stored.
+    bool saveIndex(const TSpravDict& index) const;
+    // One step under the store's lock: appends the record, re-reads the index on disk, lets
+    // `change` point it at the record's offset and writes it back. `merged` then holds the
+    // index as written. False (reported; nothing is left changed) when any part failed.
+    bool commit(std::string_view record, const IndexChange& change, TSpravDict& merged) const;
+    // Under the store's lock: writes the index on disk back as it is (creating it when
+    // missing, without bytes past its end), as a window that is left does.
+    bool writeBack() const;
+    // Under the store's lock: re-reads the index, lets `change` edit it and writes it back,
+    // never shorter than it was (a shrunken index keeps its old tail, which readers ignore).
+    bool rewriteIndex(const std::function<void(TSpravDict&)>& change) const;
+
+    // Under the store's shared lock: the index as it is on disk now and the record file.
+    // nullopt when the record file is missing or either cannot be read.
+    struct Snapshot {
+        TSpravDict index;
+        MappedFile records;
+    };
+    std::optional<Snapshot> snapshot() const;
+    // The record file as it is now, for reading a record at a known offset (records are only
+    // appended, so an offset once indexed stays valid until the next compaction).
+    std::optional<MappedFile> openRecords() const;
+
+    // One record (a TStringArray or a TypeTest) read at `offset`; nullopt when the record
+    // file is missing or the record is damaged.
+    template <typename Record>
+    std::optional<Record> readAt(std::uint32_t offset, const TextCodec& codec) const {
+        const auto records = openRecords();
+        if (!records) return std::nullopt;
+        return recordAt<Record>(*records, offset, codec);
+    }
+    // The record the index on disk names now, looked up with `find` under the store's shared
+    // lock; nullopt when there is none or it cannot be read.
+    template <typename Record, typename Find>
+    std::optional<Record> current(const Find& find, const TextCodec& codec) const {
+        const auto now = snapshot();
+        if (!now) return std::nullopt;
+        const auto entry = find(now->index);
+        if (!entry) return std::nullopt;
+        return recordAt<Record>(now->records, now->index.value(*entry).value(), codec);
+    }
+
+  private:
+    template <typename Record>
+    static std::optional<Record> recordAt(const MappedFile& records, std::uint32_t offset,
+                                          const TextCodec& codec) {
+        if (offset >= records.size()) return std::nullopt;
+        le::Reader in(records.data() + offset, records.size() - offset);
+        Record record;
+        if (!record.read(in, codec)) return std::nullopt;
+        return record;
+    }
+
+    // The store's lock for one operation; a report names the file when it was not had.
+    HeldLock lock(LockKind kind) const;
+    bool locked(const HeldLock& lock) const;
+    // The index on disk (empty when missing); nullopt when unreadable, after a report when
+    // `reportFailure` (readers of one record stay quiet: the window's index load told).
+    std::optional<TSpravDict> readIndex(bool reportFailure = true) const;
+    // Replaces the index; bytes of the old file past the new index's end, up to `keepUpTo`,
+    // stay as they were.
+    bool writeIndex(const TSpravDict& index, std::size_t keepUpTo) const;
+    void report(const Notice& notice) const { notices_.report(notice); }
+
+    StoreFiles files_;
+    Notices& notices_;
+    Env& env_;
+};
+
+}  // namespace klio::kb

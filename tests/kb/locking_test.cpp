@@ -1,0 +1,158 @@
+// Several programs on one knowledge base: saves of one store, catalogue adds and compaction
+// exclude each other through open-file-description locks. Each thread here opens the files
+// itself, and such locks exclude two opens in one process just as two processes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "kb/catalogue.h"
+#include "kb/compaction.h"
+#include "kb/kb_lock.h"
+#include "kb/lessonstore.h"
+#include "kb/store_files.h"
+#include "kb_fixture.h"
+
+namespace klio {
+namespace {
+
+class LockingTest : public testing::KbTest {
+  protected:
+    void SetUp() override {
+        KbTest::SetUp();
+        Catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    }
+    static std::string textOf(int writer, int n) {
+        return "writer " + std::to_string(writer) + " save " + std::to_string(n);
+    }
+    static CatalogueCode codeOf(int writer, int n) { return code::make(writer, n % 15, n / 15); }
+};
+
+TEST_F(LockingTest, WritersOfOneStoreAtOnceLoseNoSaveAndCrossNoRecords) {
+    constexpr int kWriters = 4, kSaves = 20;
+    std::vector<std::thread> writers;
+    std::vector<int> failed(kWriters, 0);
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w, &failed] {
+            testing::RecordingNotices quiet;
+            ProgramState own;
+            LessonStore store(quiet, own, TextCodec::identity());
+            auto index = store.loadIndex();  // a copy that the others' saves overtake
+            for (int n = 0; n < kSaves; ++n)
+                if (!store.appendLesson(index, codeOf(w, n), textToLines(textOf(w, n))))
+                    ++failed[w];
+        });
+    }
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(failed, std::vector<int>(kWriters, 0));
+    LessonStore lessons(notices, state, TextCodec::identity());
+    EXPECT_EQ(lessons.loadIndex().count(), std::size_t{kWriters * kSaves});
+    for (int w = 0; w < kWriters; ++w)
+        for (int n = 0; n < kSaves; ++n) {
+            const auto text = lessons.lessonText(codeOf(w, n));
+            ASSERT_TRUE(text) << w << " " << n;
+            EXPECT_EQ(text->at(0), textOf(w, n));
+        }
+}
+
+TEST_F(LockingTest, CatalogueAddsAtOnceNeverTakeOneSlotTwice) {
+    constexpr int kWriters = 2, kAdds = 4;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([w] {
+            testing::RecordingNotices quiet;
+            testing::RecordingRefresh none;
+            ProgramState own;
+            Catalogue cat("predmets.txt", {quiet, none, own, TextCodec::identity()});
+            for (int n = 0; n < kAdds; ++n)
+                cat.addSubject("w" + std::to_string(w) + "s" + std::to_string(n));
+        });
+    }
+    for (auto& t : writers) t.join();
+    Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    std::set<std::string> names;
+    for (int s = 0; s < 8; ++s) names.insert(cat.subjectName(code::make(s)));
+    EXPECT_EQ(names.size(), std::size_t{kWriters * kAdds});
+    EXPECT_FALSE(names.contains(""));
+}
+
+// Another program holds a lock for longer than an operation waits: the operation gives up,
+// says which file is busy and writes nothing.
+TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
+    LessonStore lessons(notices, state, TextCodec::identity());
+    auto index = lessons.loadIndex();
+    ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("first")));
+    const std::string records = slurp("urok.txt");
+    const std::string spr = slurp("urok.spr");
+    const std::string names = slurp("predmets.txt");
+    const std::string busy = "Файл predmets.txt занят другой программой, попробуйте позже";
+
+    const kb::HeldLock store(kb::systemEnv(), "predmets.txt", kb::LockKind::Exclusive,
+                             kb::StoreFiles::lessons().lockByte, 1);
+    const kb::HeldLock catalogue(kb::systemEnv(), "predmets.txt", kb::LockKind::Shared, 0,
+                                 Catalogue::kFileSize);
+    ASSERT_TRUE(store.locked() && catalogue.locked());
+    notices.seen.clear();
+    EXPECT_FALSE(lessons.appendLesson(index, 0x001F, textToLines("second")));
+    Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    EXPECT_EQ(cat.addSubject("s"), -1);
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{busy, busy}));
+    EXPECT_EQ(slurp("urok.txt"), records);
+    EXPECT_EQ(slurp("urok.spr"), spr);
+    EXPECT_EQ(slurp("predmets.txt"), names);
+}
+
+TEST_F(LockingTest, CompactionWaitsForTheLastRunOut) {
+    LessonStore lessons(notices, state, TextCodec::identity());
+    auto index = lessons.loadIndex();
+    ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("old")));
+    ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("new")));
+    const std::string records = slurp("urok.txt");
+
+    auto other = std::make_unique<kb::KnowledgeBaseLock>();
+    ASSERT_TRUE(kb::startRun(*other));  // another run is in the knowledge base
+    kb::KnowledgeBaseLock mine;
+    ASSERT_TRUE(mine.holdShared());
+    mine.markAsRun();
+    state.lessonsTouched = true;
+    const auto putOff = compactTouchedStores(state);
+    EXPECT_EQ(putOff.lessons, CompactResult::PutOff);
+    EXPECT_FALSE(putOff.failed());
+    EXPECT_EQ(slurp("urok.txt"), records);
+    EXPECT_TRUE(mine.holdShared());  // still held after the refused change
+
+    other.reset();  // the other run leaves: this one is the last out
+    EXPECT_EQ(compactTouchedStores(state).lessons, CompactResult::Done);
+    EXPECT_LT(slurp("urok.txt").size(), records.size());
+    EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "new");
+}
+
+// What a stopped compaction left is finished or removed by the next run that is alone, and
+// left alone while another run is there (it may be that run's compaction in progress).
+TEST_F(LockingTest, ARunAloneClearsAStoppedCompactionAndOnlyThen) {
+    spit("test2.txt", "stale");
+    spit("test2.spr", "stale");
+    spit("urok.spr.4242-7.tmp", "stale");  // an index save killed before its rename
+    spit("urok.spr.notes.tmp", "someone's");
+    {
+        kb::KnowledgeBaseLock other;
+        ASSERT_TRUE(other.holdShared());
+        kb::KnowledgeBaseLock run;
+        ASSERT_TRUE(kb::startRun(run));
+        EXPECT_TRUE(exists("test2.txt"));
+        EXPECT_TRUE(exists("test2.spr"));
+        EXPECT_TRUE(exists("urok.spr.4242-7.tmp"));
+    }
+    kb::KnowledgeBaseLock run;
+    ASSERT_TRUE(kb::startRun(run));
+    EXPECT_FALSE(exists("test2.txt"));
+    EXPECT_FALSE(exists("test2.spr"));
+    EXPECT_FALSE(exists("urok.spr.4242-7.tmp"));
+    EXPECT_TRUE(exists("urok.spr.notes.tmp"));
+}
+
+}  // namespace
+}  // namespace klio
