@@ -15,6 +15,7 @@
 #include "gui/beeper.h"
 #include "gui/fonts.h"
 #include "gui/message_box.h"
+#include "kb/kb_lock.h"
 
 namespace {
 
@@ -93,5 +94,15 @@ int main(int argc, char** argv) {
     gui::QtMessageBoxes messages;
     gui::BellBeeper beeper;
     KlioApp klio(messages, beeper, PasswordSetting::load(), helpFiles());
+    // Held for the whole run: other runs may share the knowledge base; a compaction waits for
+    // the last one out.
+    kb::KnowledgeBaseLock kbLock;
+    if (!kb::startRun(kbLock)) {
+        const char* busy = "База знаний занята (идёт сжатие данных) или файл predmets.txt не "
+                           "открывается.";
+        std::cerr << "klio: " << busy << '\n';
+        messages.show(gui::Message{QString::fromUtf8(busy), std::nullopt, WinIcon::Stop});
+        return 1;
+    }
     return klio.run();
 }

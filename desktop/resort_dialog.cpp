@@ -17,8 +17,8 @@ bool failed(const std::optional<CompactResult>& r) {
 
 }  // namespace
 
-ResortDialog::ResortDialog(QWidget* parent, Session& session, kb::FileOps& ops)
-    : Dialog(kResortDialog, parent), session_(session), ops_(ops) {
+ResortDialog::ResortDialog(QWidget* parent, Session& session, kb::Env& env)
+    : Dialog(kResortDialog, parent), session_(session), env_(env) {
     setVisible(id::kOk, false);
     respond(id::kYes, &ResortDialog::compact);
     respond(id::kNo, &ResortDialog::reject);
@@ -47,13 +47,13 @@ void ResortDialog::compact() {
     CompactionOutcome outcome;
     if (state.testsTouched) {
         outcome.tests = compactStore(
-            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, ops_);
+            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_, &outcome.failures);
     }
     for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     if (state.lessonsTouched) {
         setText(id::kTestName, QString());
         outcome.lessons = compactStore(
-            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, ops_);
+            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_, &outcome.failures);
     }
     for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     outcome_ = outcome;

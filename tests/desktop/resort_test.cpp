@@ -1,5 +1,6 @@
 // The compaction offer at the end of a run: once per run, Yes compacts with the beeps and the
 // names shown, No touches nothing, and a failed compaction is reported with the stores whole.
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,9 +22,12 @@ using testing::KlioFrame;
 using testing::ModalWatcher;
 
 // Fails every creation of a file: no temporary store file can be written.
-class NoNewFiles final : public kb::FileOps {
+class NoNewFiles final : public kb::Env {
   public:
-    int create(const std::string&) override { return -1; }
+    int createNew(const std::string&) override {
+        errno = EACCES;
+        return -1;
+    }
 };
 
 class ResortTest : public KlioFrame {
