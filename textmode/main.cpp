@@ -48,7 +48,7 @@ int runPanel() {
     Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
     Catalogue catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
     Session session{state, catalogue, journal, notices};
-    const PasswordSetting password = PasswordSetting::load();
+    const PasswordSetting password = PasswordSetting::load(&std::cerr);
 
     std::string error;
     auto backend = tui::TerminalBackend::open(error);

@@ -1,8 +1,8 @@
 #include "tui/panes.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
+#include "common/bounded_read.h"
 #include "common/codepage.h"
 #include "tui/app.h"
 
@@ -134,10 +134,10 @@ TFramedMemo::TFramedMemo(TGroup& owner, const TRect& b, std::string_view title, 
 
 std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
                                                      std::size_t* fileSize) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    // A FIFO or a device at the name is refused instead of waited on.
+    const BoundedRead read = readBoundedFile(path, kMaxHelpBytes);
+    if (!read.ok()) return std::nullopt;
+    const std::string& raw = read.bytes;
     if (fileSize) *fileSize = raw.size();
     std::string text;
     text.reserve(raw.size());
@@ -147,6 +147,8 @@ std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
         text += c;
     }
+    if (read.truncated)
+        text += cp::utf8ToCp866("\n\n [Файл справки слишком велик: показано его начало.]\n");
     return text;
 }
 
@@ -159,7 +161,7 @@ THelpDialog::THelpDialog(const TRect& bounds, std::string title, const std::stri
     if (!text) fileSize = shown.size();
     TScrollBar* bar = standardScrollBar(sbVertical | sbHandleKeyboard);
     terminal_ = insert(std::make_unique<TTerminal>(TRect(1, 1, size.x - 1, size.y - 1), nullptr,
-                                                   bar, fileSize + 3));
+                                                   bar, std::max(fileSize, shown.size()) + 3));
     flags &= static_cast<std::uint8_t>(~(wfGrow | wfZoom));
     if (terminal_->canInsert(shown.size())) terminal_->write(shown);
     terminal_->scrollTo(0, 0);
