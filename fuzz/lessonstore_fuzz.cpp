@@ -4,8 +4,8 @@
 
 #include <map>
 
+#include "fuzz/compaction_check.h"
 #include "fuzz/fuzz_support.h"
-#include "kb/compaction.h"
 #include "kb/lessonstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -32,15 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (lines) readable.emplace(e.key.value(), *lines);
     }
 
-    if (compactStore(StoreKind::Lessons) == CompactResult::Done) {
-        const TSpravDict compacted = store.loadIndex();
-        FUZZ_CHECK(compacted.count() == readable.size());
-        for (const SpravEntry& e : compacted.entries()) {
-            const auto before = readable.find(e.key.value());
-            FUZZ_CHECK(before != readable.end());
-            const auto after = store.readLesson(e.value.value());
-            FUZZ_CHECK(after.has_value() && *after == before->second);
-        }
-    }
+    fuzz::checkCompaction(StoreKind::Lessons, store, readable,
+                          [&](std::uint32_t offset) { return store.readLesson(offset); });
     return 0;
 }

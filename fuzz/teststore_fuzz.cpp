@@ -4,9 +4,9 @@
 
 #include <map>
 
+#include "fuzz/compaction_check.h"
 #include "fuzz/fuzz_support.h"
 #include "kb/catalogue.h"
-#include "kb/compaction.h"
 #include "kb/teststore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,15 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    if (compactStore(StoreKind::Tests) == CompactResult::Done) {
-        const TSpravDict compacted = store.loadIndex();
-        FUZZ_CHECK(compacted.count() == readable.size());
-        for (const SpravEntry& e : compacted.entries()) {
-            const auto before = readable.find(e.key.value());
-            FUZZ_CHECK(before != readable.end());
-            const auto after = store.readTest(e.value.value());
-            FUZZ_CHECK(after.has_value() && *after == before->second);
-        }
-    }
+    fuzz::checkCompaction(StoreKind::Tests, store, readable,
+                          [&](std::uint32_t offset) { return store.readTest(offset); });
     return 0;
 }

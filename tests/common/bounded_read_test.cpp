@@ -2,28 +2,24 @@
 #include "common/bounded_read.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "tests/common/fifo_guard.h"
+#include "tests/support/tempdir.h"
 
 namespace klio {
 namespace {
 
 namespace fs = std::filesystem;
 
-class BoundedReadTest : public ::testing::Test {
+class BoundedReadTest : public klio::testing::TempDirTest {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("klio-bounded-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        TempDirTest::SetUp();
+        dir_ = dir();
     }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
 };
 
