@@ -12,6 +12,10 @@ CONFIGURE_FLAGS = -DKLIO_SANITIZE=ON \
 export ASAN_OPTIONS = abort_on_error=1:detect_leaks=1
 export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
 export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+# The demo windows draw in software: the GL driver SDL would otherwise load is unloaded before
+# the leak check, whose reports then name no library and so could not be told apart from ours.
+export SDL_RENDER_DRIVER = software
+export SDL_FRAMEBUFFER_ACCELERATION = 0
 else
 BUILD ?= build
 endif
