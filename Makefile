@@ -1,7 +1,8 @@
 JOBS ?= $(shell nproc)
-# clang if it is there (CI installs it), else the system compiler.
-CLANG_CC := $(shell command -v clang-14 || command -v clang)
-CLANG_CXX := $(shell command -v clang++-14 || command -v clang++)
+# clang if it is there (scripts/setup installs it), else the system compiler; looked up when a
+# recipe runs, so after setup.
+CLANG_CC = $(shell command -v clang-14 || command -v clang)
+CLANG_CXX = $(shell command -v clang++-14 || command -v clang++)
 
 # make test SANITIZE=1: everything built apart under AddressSanitizer and
 # UndefinedBehaviorSanitizer; a report fails the test that caused it.
