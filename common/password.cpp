@@ -1,6 +1,5 @@
 #include "common/password.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
