@@ -1,7 +1,31 @@
-BUILD ?= build
 JOBS ?= $(shell nproc)
+# clang if it is there (scripts/setup installs it), else the system compiler; looked up when a
+# recipe runs, so after setup.
+CLANG_CC = $(shell command -v clang-14 || command -v clang)
+CLANG_CXX = $(shell command -v clang++-14 || command -v clang++)
 
-.PHONY: all setup configure build run run-fresh test bench install clean
+# make test SANITIZE=1: everything built apart under AddressSanitizer and
+# UndefinedBehaviorSanitizer; a report fails the test that caused it.
+ifeq ($(SANITIZE),1)
+BUILD ?= build-asan
+CONFIGURE_FLAGS = -DKLIO_SANITIZE=ON \
+	$(if $(CLANG_CXX),-DCMAKE_C_COMPILER=$(CLANG_CC) -DCMAKE_CXX_COMPILER=$(CLANG_CXX))
+export ASAN_OPTIONS = abort_on_error=1:detect_leaks=1
+export LSAN_OPTIONS = suppressions=$(CURDIR)/scripts/lsan-suppressions.txt:print_suppressions=0
+export UBSAN_OPTIONS = print_stacktrace=1:halt_on_error=1
+# The demo windows draw in software: the GL driver SDL would otherwise load is unloaded before
+# the leak check, whose reports then name no library and so could not be told apart from ours.
+export SDL_RENDER_DRIVER = software
+export SDL_FRAMEBUFFER_ACCELERATION = 0
+else
+BUILD ?= build
+endif
+
+# make fuzz SECONDS=N: every fuzz target for N seconds (libFuzzer needs clang).
+FUZZ_BUILD ?= build-fuzz
+SECONDS ?= 60
+
+.PHONY: all setup configure build run run-fresh test bench install clean fuzz
 
 all: build
 
@@ -9,7 +33,7 @@ setup:
 	bash scripts/setup
 
 configure: setup
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CONFIGURE_FLAGS) >/dev/null
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -34,8 +58,15 @@ install: setup
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+fuzz: setup
+	@[ -n "$(CLANG_CXX)" ] || { echo "make fuzz needs clang (scripts/setup installs it)"; exit 1; }
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLIO_FUZZ=ON \
+		-DCMAKE_C_COMPILER=$(CLANG_CC) -DCMAKE_CXX_COMPILER=$(CLANG_CXX) >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash fuzz/run $(FUZZ_BUILD) $(SECONDS)
+
 bench: build
 	$(BUILD)/bench/klio_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,15 +1,18 @@
 #include "common/password.h"
 
+#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <sstream>
+#include <vector>
 
+#include "common/bounded_read.h"
 #include "common/codepage.h"
 
 namespace klio {
@@ -29,17 +32,64 @@ bool looksLikeHash(const std::string& text) {
     return text.rfind("$argon2id$", 0) == 0 && text.size() < crypto_pwhash_STRBYTES;
 }
 
-std::string readHashFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    if (!in || !std::getline(in, line)) return {};
+// A setting file holds one hash line; anything much longer is not a setting.
+constexpr std::size_t kMaxSettingBytes = 4096;
+
+std::string readHashFile(const std::filesystem::path& file, std::ostream* warnings) {
+    const BoundedRead read = readBoundedFile(file.string(), kMaxSettingBytes);
+    if (!read.ok()) {
+        if (warnings && !read.problem().empty())
+            *warnings << "password setting " << file.string() << ": " << read.problem()
+                      << "; passed over\n";
+        return {};
+    }
+    std::string line = read.bytes.substr(0, read.bytes.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     return looksLikeHash(line) ? line : std::string();
 }
 
+// An absolute directory, or nothing: a relative one would be looked up in whatever the current
+// directory is, and the program runs inside the knowledge base, which others may write to.
+std::filesystem::path absoluteDir(const char* dir) {
+    if (!dir || *dir != '/') return {};
+    return dir;
+}
+
+// $HOME when it is an absolute path, else the home directory of the password database.
+std::filesystem::path homeDir() {
+    if (auto home = absoluteDir(std::getenv("HOME")); !home.empty()) return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    return found ? absoluteDir(found->pw_dir) : std::filesystem::path();
+}
+
+// Creates an empty temporary file beside `file`, readable by the owner only. It never takes
+// over an existing name, so nothing planted there is followed or overwritten.
+int createTempBeside(const std::filesystem::path& file, std::string& tempName) {
+    tempName = file.string() + ".XXXXXX";
+    const int fd = ::mkstemp(tempName.data());
+    if (fd >= 0) ::fchmod(fd, 0600);
+    return fd;
+}
+
+bool writeAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 // Turns terminal echo off for as long as it lives, when standard input is a terminal.
 class EchoOff {
-public:
+  public:
     EchoOff() {
         if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
             termios quiet = saved_;
@@ -54,7 +104,7 @@ public:
     EchoOff& operator=(const EchoOff&) = delete;
     bool active() const { return active_; }
 
-private:
+  private:
     termios saved_{};
     bool active_ = false;
 };
@@ -79,17 +129,23 @@ void wipe(std::string& secret) {
 }  // namespace
 
 std::filesystem::path PasswordSetting::userFile() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        return std::filesystem::path(xdg) / "klio" / "password";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : ".") / ".config" / "klio" / "password";
+    std::filesystem::path config = absoluteDir(std::getenv("XDG_CONFIG_HOME"));
+    if (config.empty()) {
+        const std::filesystem::path home = homeDir();
+        if (home.empty()) return {};
+        config = home / ".config";
+    }
+    return config / "klio" / "password";
 }
 
-std::filesystem::path PasswordSetting::systemFile() { return "/etc/klio/password"; }
+std::filesystem::path PasswordSetting::systemFile() {
+    return "/etc/klio/password";
+}
 
-PasswordSetting PasswordSetting::load() {
+PasswordSetting PasswordSetting::load(std::ostream* warnings) {
     for (const auto& file : {userFile(), systemFile()}) {
-        std::string hash = readHashFile(file);
+        if (file.empty()) continue;
+        std::string hash = readHashFile(file, warnings);
         if (!hash.empty()) return PasswordSetting(std::move(hash));
     }
     return PasswordSetting(kDefaultHash);
@@ -118,28 +174,27 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return "out of memory while hashing the password";
 
+    if (file.empty()) return "нет домашнего каталога для хранения настройки";
+
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return "не удалось создать " + file.parent_path().string() + ": " + ec.message();
 
-    // Write beside the file and rename, so that a failure never leaves half a setting.
-    const std::filesystem::path temp = file.string() + ".new";
-    const mode_t oldMask = umask(077);
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << hash << '\n';
-        out.flush();
-        if (!out) {
-            umask(oldMask);
-            std::filesystem::remove(temp, ec);
-            return "не удалось записать " + temp.string();
-        }
+    // Write a fresh file beside the setting and rename it over the old name, so that a failure
+    // never leaves half a setting and a symlink at that name is replaced, not followed.
+    std::string temp;
+    const int fd = createTempBeside(file, temp);
+    if (fd < 0)
+        return "не удалось создать файл в " + file.parent_path().string() + ": " +
+               std::strerror(errno);
+    const std::string line = std::string(hash) + '\n';
+    const bool written = writeAllTo(fd, line) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return "не удалось записать " + temp;
     }
-    umask(oldMask);
-    ::chmod(temp.c_str(), 0600);
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        ::unlink(temp.c_str());
         return "не удалось заменить " + file.string();
     }
     return {};

@@ -10,17 +10,20 @@
 namespace klio {
 
 class PasswordSetting {
-public:
+  public:
     // The panel's logic counts on a password of exactly this many characters.
     static constexpr std::size_t kLength = 6;
 
-    // $XDG_CONFIG_HOME/klio/password, or ~/.config/klio/password.
+    // $XDG_CONFIG_HOME/klio/password, or ~/.config/klio/password. Relative directories are
+    // ignored and HOME comes from the password database when it is unset, so the setting is
+    // never looked for in the current directory. Empty when there is no home directory.
     static std::filesystem::path userFile();
     static std::filesystem::path systemFile();  // /etc/klio/password
 
     // The setting in force. A setting file that cannot be read or holds no valid hash is passed
-    // over, so a damaged file never locks the teacher out of the default.
-    static PasswordSetting load();
+    // over, so a damaged file never locks the teacher out of the default. A setting that is not a
+    // regular file (a FIFO, a device) is passed over too, and named in `warnings`.
+    static PasswordSetting load(std::ostream* warnings = nullptr);
     static PasswordSetting fromHash(std::string hash) { return PasswordSetting(std::move(hash)); }
 
     // Compares a typed password (UTF-8) with the setting.
@@ -30,10 +33,11 @@ public:
     static bool isAcceptable(std::string_view utf8);
 
     // Hashes `utf8` and writes the hash to `file` with mode 0600, making the folder if needed.
+    // The file is replaced by a rename, never written through.
     // Returns an error text, or an empty string on success.
     static std::string store(const std::filesystem::path& file, std::string_view utf8);
 
-private:
+  private:
     explicit PasswordSetting(std::string hash) : hash_(std::move(hash)) {}
     std::string hash_;
 };

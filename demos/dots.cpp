@@ -1,9 +1,14 @@
 #include "demos/dots.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
-#include <iterator>
-#include <new>
+#include <optional>
 
 namespace klio::dots {
 namespace {
@@ -71,6 +76,34 @@ void cycleColours(vga::Vga& screen) {
     for (auto& byte : screen.memory()) {
         if (byte != 0) ++byte;
     }
+}
+
+// The recording, up to what dotgrow can write: every pixel of its rectangle grows at most once.
+// Nothing when the file is missing, unreadable or not a regular file (a FIFO would otherwise
+// keep the player waiting for a writer).
+std::optional<std::string> readRecording() {
+    constexpr std::size_t kMaxBytes =
+        std::size_t{kRight - kLeft + 1} * (kBottom - kTop + 1) * kRecordBytes;
+    const int fd = ::open(kDotFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::string bytes;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kMaxBytes));
+        std::size_t got = 0;
+        while (ok && got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = n == 0;
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return bytes;
 }
 
 void waitForEscape(vga::Vga& screen) {
@@ -143,26 +176,9 @@ RunResult runDotgrow(vga::Vga& vga, RandomSource& random, const Pace& pace) {
 }
 
 RunResult runDotplay(vga::Vga& vga, const Pace& pace) {
-    std::ifstream file(kDotFile, std::ios::binary);
-    if (!file) return RunResult::NoFile;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) return RunResult::NoFile;
-    file.seekg(0, std::ios::beg);
-
-    std::string bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size) / 2 * 2);  // whole 16-bit words
-    } catch (const std::bad_alloc&) {
-        return RunResult::NoFile;
-    } catch (const std::length_error&) {
-        return RunResult::NoFile;
-    }
-    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    const std::vector<DotRecord> records = parseRecords(bytes);
-    bytes.clear();
-    bytes.shrink_to_fit();
+    const std::optional<std::string> bytes = readRecording();
+    if (!bytes) return RunResult::NoFile;
+    const std::vector<DotRecord> records = parseRecords(*bytes);
 
     if (!vga.init(19)) return RunResult::NoDisplay;
 

@@ -1,20 +1,24 @@
 #include "demos/headless_backend.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
 namespace klio::vga {
 namespace {
 
-bool parseNumber(std::string_view text, long& value) {
+bool parseNumber(std::string_view text, long max, long& value) {
     if (text.empty()) return false;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= 0;
+    return error == std::errc() && end == text.data() + text.size() && value >= 0 && value <= max;
 }
+
+constexpr long kMaxKey = 255;
 
 }  // namespace
 
 void HeadlessBackend::pressKey(int key, long atMs) {
+    atMs = std::clamp(atMs, 0L, kMaxScriptMs);
     if (!keys_.empty() && atMs < keys_.back().atMs) atMs = keys_.back().atMs;
     keys_.push_back({atMs, key});
     idleEscapeAtMs_ = atMs + kIdleEscapeMs;
@@ -31,10 +35,10 @@ bool HeadlessBackend::loadScript(const std::string& script) {
         long atMs = 0, key = 0;
         const auto colon = entry.find(':');
         const bool valid = colon == std::string_view::npos
-                               ? parseNumber(entry, key)
-                               : parseNumber(entry.substr(0, colon), atMs) &&
-                                     parseNumber(entry.substr(colon + 1), key);
-        if (valid && key <= 255) {
+                               ? parseNumber(entry, kMaxKey, key)
+                               : parseNumber(entry.substr(0, colon), kMaxScriptMs, atMs) &&
+                                     parseNumber(entry.substr(colon + 1), kMaxKey, key);
+        if (valid) {
             pressKey(static_cast<int>(key), atMs);
         } else {
             allValid = false;

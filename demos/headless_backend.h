@@ -14,17 +14,21 @@ namespace klio::vga {
 class HeadlessBackend : public Backend {
   public:
     static constexpr long kIdleEscapeMs = 2000;
+    // The latest time a script may name: a day of virtual time, far more than any run needs and
+    // far from where the clock's arithmetic could overflow.
+    static constexpr long kMaxScriptMs = 24L * 60 * 60 * 1000;
 
     struct ScriptedKey {
         long atMs = 0;
         int key = 0;
     };
 
-    // Keys in the order they are pressed; times must not decrease.
+    // Keys in the order they are pressed; a time before the previous key's (or outside
+    // 0 … kMaxScriptMs) is moved to the nearest time allowed.
     void pressKey(int key, long atMs = 0);
 
-    // Parses "27", "100:97,27" (comma-separated [ms:]code). Returns false (and keeps the valid
-    // entries) when an entry is malformed.
+    // Parses "27", "100:97,27" (comma-separated [ms:]code, ms 0 … kMaxScriptMs, code 0 … 255).
+    // Returns false (and keeps the valid entries) when an entry is malformed or out of range.
     bool loadScript(const std::string& script);
 
     // Called with the frame whenever it would be shown on a screen, i.e. at each delay.

@@ -65,7 +65,7 @@ int runPanel() {
                      "открывается\n";
         return 1;
     }
-    const PasswordSetting password = PasswordSetting::load();
+    const PasswordSetting password = PasswordSetting::load(&std::cerr);
 
     std::string error;
     auto backend = tui::TerminalBackend::open(error);

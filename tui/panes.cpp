@@ -1,12 +1,8 @@
 #include "tui/panes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
+#include "common/bounded_read.h"
 #include "common/codepage.h"
 #include "tui/app.h"
 
@@ -148,46 +144,12 @@ TFramedMemo::TFramedMemo(TGroup& owner, const TRect& b, std::string_view title, 
 
 // ---- THelpDialog -----------------------------------------------------------------------------
 
-namespace {
-
-// The first `limit` bytes of a regular file; nothing for a FIFO, a device or a read error. The
-// open does not wait on a FIFO, and a huge file is never read (nor allocated) whole.
-std::optional<std::string> readRegularFile(const std::string& path, std::size_t limit, bool& cut) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> out;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit + 1),
-                          '\0');
-        std::size_t done = 0;
-        bool failed = false;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) failed = true;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        bytes.resize(done);
-        cut = bytes.size() > limit;
-        if (cut) bytes.resize(limit);
-        if (!failed) out = std::move(bytes);
-    }
-    ::close(fd);
-    return out;
-}
-
-}  // namespace
-
 std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
                                                      std::size_t* fileSize) {
-    bool cut = false;
-    const auto read = readRegularFile(path, kMaxHelpBytes, cut);
-    if (!read) return std::nullopt;
-    std::string raw = *read;
-    if (cut) raw += cp::utf8ToCp866("\n\n Справка обрезана: файл слишком велик.\n");
+    // A FIFO or a device at the name is refused instead of waited on.
+    const BoundedRead read = readBoundedFile(path, kMaxHelpBytes);
+    if (!read.ok()) return std::nullopt;
+    const std::string& raw = read.bytes;
     if (fileSize) *fileSize = raw.size();
     std::string text;
     text.reserve(raw.size());
@@ -197,6 +159,8 @@ std::optional<std::string> THelpDialog::readHelpFile(const std::string& path,
         if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
         text += c;
     }
+    if (read.truncated)
+        text += cp::utf8ToCp866("\n\n [Файл справки слишком велик: показано его начало.]\n");
     return text;
 }
 
@@ -209,7 +173,7 @@ THelpDialog::THelpDialog(const TRect& bounds, std::string title, const std::stri
     if (!text) fileSize = shown.size();
     TScrollBar* bar = standardScrollBar(sbVertical | sbHandleKeyboard);
     terminal_ = insert(std::make_unique<TTerminal>(TRect(1, 1, size.x - 1, size.y - 1), nullptr,
-                                                   bar, fileSize + 3));
+                                                   bar, std::max(fileSize, shown.size()) + 3));
     flags &= static_cast<std::uint8_t>(~(wfGrow | wfZoom));
     if (terminal_->canInsert(shown.size())) terminal_->write(shown);
     terminal_->scrollTo(0, 0);

@@ -71,10 +71,10 @@ class THelpDialog : public TDialog {
   public:
     THelpDialog(const TRect& bounds, std::string title, const std::string& path = "help.txt");
     TTerminal* terminal() const { return terminal_; }
-    // The most of a help file that is shown; a longer one is cut, with a line that says so.
-    static constexpr std::size_t kMaxHelpBytes = 1 << 20;
+    // The guide is held in one terminal buffer; a longer file is shown up to here, with a notice.
+    static constexpr std::size_t kMaxHelpBytes = 65532;
     // Reads a help file as text: CR LF becomes LF, a Ctrl-Z ends the text. Nothing when the file
-    // cannot be read or is no regular file (a FIFO is never waited on).
+    // cannot be read or is not a regular file.
     static std::optional<std::string> readHelpFile(const std::string& path,
                                                    std::size_t* fileSize = nullptr);
 

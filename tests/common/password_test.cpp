@@ -1,13 +1,18 @@
 #include "common/password.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
+#include "tests/common/fifo_guard.h"
 #include "tests/support/tempdir.h"
 
 namespace klio {
@@ -16,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class PasswordTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         temp_.emplace();
         dir_ = temp_->path();
@@ -81,6 +86,113 @@ TEST_F(PasswordTest, RefusalsChangeNothing) {
         EXPECT_EQ(runSetPasswordDialogue(file, in, out), 1) << input;
         EXPECT_FALSE(fs::exists(file)) << input;
     }
+}
+
+// Sets or unsets environment variables for one test and puts the old values back.
+class EnvOverride {
+  public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~EnvOverride() {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+fs::path homeFromPasswordDatabase() {
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry && entry->pw_dir ? fs::path(entry->pw_dir) : fs::path();
+}
+
+// Wherever HOME and XDG_CONFIG_HOME point, the setting is never looked for relative to the
+// current directory, which is the knowledge base and may be writable by others.
+TEST_F(PasswordTest, TheUserSettingIsNeverRelativeToTheCurrentDirectory) {
+    const fs::path home = homeFromPasswordDatabase();
+    struct Case {
+        const char* xdg;
+        const char* home;
+        fs::path expected;
+    };
+    const fs::path xdg = dir_ / "xdg";
+    const fs::path homeDir = dir_ / "home";
+    const Case cases[] = {
+        {xdg.c_str(), homeDir.c_str(), xdg / "klio/password"},
+        {".config", homeDir.c_str(), homeDir / ".config/klio/password"},
+        {"", homeDir.c_str(), homeDir / ".config/klio/password"},
+        {nullptr, homeDir.c_str(), homeDir / ".config/klio/password"},
+        {".config", nullptr, home.empty() ? fs::path() : home / ".config/klio/password"},
+        {nullptr, "", home.empty() ? fs::path() : home / ".config/klio/password"},
+        {"relative/xdg", "relative/home",
+         home.empty() ? fs::path() : home / ".config/klio/password"},
+    };
+    for (const Case& c : cases) {
+        EnvOverride env;
+        env.set("XDG_CONFIG_HOME", c.xdg);
+        env.set("HOME", c.home);
+        const fs::path file = PasswordSetting::userFile();
+        EXPECT_EQ(file, c.expected)
+            << (c.xdg ? c.xdg : "(unset)") << " / " << (c.home ? c.home : "(unset)");
+        EXPECT_TRUE(file.empty() || file.is_absolute()) << file;
+    }
+}
+
+TEST_F(PasswordTest, ARelativeSettingPlantedInTheCurrentDirectoryIsNotRead) {
+    if (fs::exists(PasswordSetting::systemFile())) GTEST_SKIP() << "a system setting exists";
+    const fs::path planted = dir_ / "kb" / ".config" / "klio" / "password";
+    std::ostringstream out;
+    std::istringstream in("111111\n111111\n");
+    ASSERT_EQ(runSetPasswordDialogue(planted, in, out), 0) << out.str();
+
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_ / "kb");
+    EnvOverride env;
+    env.set("XDG_CONFIG_HOME", ".config");
+    env.set("HOME", ".");
+    const bool plantedUnlocks = PasswordSetting::load().matches("111111");
+    fs::current_path(cwd);
+    EXPECT_FALSE(plantedUnlocks);
+}
+
+// A symlink at the setting's name (or at the name the old code wrote through) is replaced,
+// never followed: its target keeps its bytes.
+TEST_F(PasswordTest, StoringNeverWritesThroughASymlink) {
+    const fs::path file = PasswordSetting::userFile();
+    fs::create_directories(file.parent_path());
+    const fs::path victim = dir_ / "victim";
+    for (const fs::path& link : {file, fs::path(file.string() + ".new")}) {
+        fs::remove(file);
+        fs::remove(file.string() + ".new");
+        std::ofstream(victim) << "keep me\n";
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(PasswordSetting::store(file, "246810"), "") << link;
+        EXPECT_EQ(contents(victim), "keep me\n") << link;
+        EXPECT_FALSE(fs::is_symlink(file)) << link;
+        EXPECT_TRUE(PasswordSetting::load().matches("246810")) << link;
+    }
+    // Nothing is left behind beside the setting but the setting and the planted link.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(PasswordTest, AFifoAsTheSettingIsPassedOverAndNamed) {
+    if (fs::exists(PasswordSetting::systemFile())) GTEST_SKIP() << "a system setting exists";
+    const fs::path file = PasswordSetting::userFile();
+    fs::create_directories(file.parent_path());
+    FifoGuard fifo(file);
+    std::ostringstream warnings;
+    EXPECT_TRUE(PasswordSetting::load(&warnings).matches("529471"));
+    EXPECT_FALSE(fifo.hadToUnblock());
+    EXPECT_NE(warnings.str().find(file.string()), std::string::npos) << warnings.str();
+    EXPECT_NE(warnings.str().find("not a regular file"), std::string::npos) << warnings.str();
 }
 
 TEST_F(PasswordTest, ADamagedSettingFallsBackToTheNextOne) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demos/headless_backend.h"
+#include "tests/common/fifo_guard.h"
 #include "tests/support/tempdir.h"
 
 namespace klio::dots {
@@ -250,6 +251,27 @@ TEST_F(Dotplay, AMissingRecordingEndsAtOnceWithoutTouchingTheDisplay) {
     EXPECT_FALSE(screen.vga.inGraphicsMode());
     EXPECT_FALSE(screen.backend->isOpen());
     EXPECT_FALSE(screen.backend->finished());  // no key was read
+}
+
+// A FIFO is not waited on, and a huge (sparse) file is read only as far as a recording can
+// reach: the player still runs, over the records that fit.
+TEST_F(Dotplay, AFifoIsRefusedAndAHugeFileIsReadOnlyAsFarAsARecordingReaches) {
+    {
+        FifoGuard fifo(kDotFile);
+        ASSERT_TRUE(fifo.created());
+        Screen screen;
+        EXPECT_EQ(runDotplay(screen.vga), RunResult::NoFile);
+        EXPECT_FALSE(fifo.hadToUnblock());
+        EXPECT_FALSE(screen.vga.inGraphicsMode());
+    }
+    writeRecording({{171, 51, 10}});
+    std::error_code ec;
+    std::filesystem::resize_file(kDotFile, std::uintmax_t{64} << 30, ec);
+    if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+    Screen screen;
+    ASSERT_EQ(runDotplay(screen.vga), RunResult::Completed);
+    EXPECT_TRUE(std::any_of(screen.shown.begin(), screen.shown.end(),
+                            [](const auto& shown) { return pixel(shown.frame, 1, 1) == 16; }));
 }
 
 TEST_F(Dotplay, RecordsOutsideTheScreenAreClipped) {

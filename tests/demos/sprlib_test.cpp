@@ -319,5 +319,22 @@ TEST(HeadlessKeys, MalformedEntriesAreRejectedAndTheRestKept) {
     EXPECT_TRUE(keys.finished());
 }
 
+// Times past a day, or past what a long can hold, are refused rather than overflowing the clock.
+TEST(HeadlessKeys, OutOfRangeTimesAndCodesAreRejected) {
+    HeadlessBackend keys;
+    const std::string maxMs = std::to_string(HeadlessBackend::kMaxScriptMs);
+    EXPECT_FALSE(
+        keys.loadScript("9223372036854775807:27,99999999999999999999:27,86400001:27,"
+                        "1:256,1:99999999999999999999," +
+                        maxMs + ":32"));
+    const Frame frame{};
+    EXPECT_EQ(keys.readKey(frame), ' ');
+    EXPECT_EQ(keys.nowMs(), HeadlessBackend::kMaxScriptMs);
+    EXPECT_TRUE(keys.finished());
+    EXPECT_FALSE(keys.keyWaiting(frame));
+    keys.delay(HeadlessBackend::kIdleEscapeMs, frame);
+    EXPECT_EQ(keys.readKey(frame), kEscape);
+}
+
 }  // namespace
 }  // namespace klio::vga

@@ -73,8 +73,8 @@ TEST_F(TuiTest, RadioButtonsAndCheckBoxes) {
         TRect(2, 2, 58, 3), std::vector<std::string>{"~A~lpha", "~B~eta", "~G~amma", "~D~elta"}));
     auto* checks = d.insert(std::make_unique<TCheckBoxes>(
         TRect(2, 4, 40, 6), std::vector<std::string>{"~X~-ray", "~Y~ankee"}));
-    EXPECT_EQ(radio->itemPosition(1), TPoint(11, 0));  // "Alpha" is 5 wide, + 6
-    EXPECT_EQ(checks->itemPosition(1), TPoint(0, 1));
+    EXPECT_EQ(radio->itemPosition(1), (TPoint{11, 0}));  // "Alpha" is 5 wide, + 6
+    EXPECT_EQ(checks->itemPosition(1), (TPoint{0, 1}));
     h->key(kbRight).key(kbRight).then([&] { EXPECT_EQ(radio->getData(), 2); });
     h->key(kbLeft).then([&] { EXPECT_EQ(radio->getData(), 1); });
     h->key(getAltCode('D')).then([&] { EXPECT_EQ(radio->getData(), 3); });

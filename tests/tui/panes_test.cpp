@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fixture.h"
+#include "tests/common/fifo_guard.h"
 #include "tests/support/tempdir.h"
 
 namespace klio::tui::test {
@@ -257,8 +258,29 @@ TEST(HelpFile, AFifoIsRefusedAndAHugeFileIsCutWithANotice) {
     ASSERT_TRUE(text);
     EXPECT_LT(text->size(), THelpDialog::kMaxHelpBytes + 200);
     EXPECT_EQ(text->substr(0, 5), "start");
-    EXPECT_NE(cp::cp866ToUtf8(*text).find("Справка обрезана"), std::string::npos);
+    EXPECT_NE(cp::cp866ToUtf8(*text).find("слишком велик"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// A guide larger than the viewer holds is shown up to the limit with a notice; a FIFO at the
+// name is refused at once instead of waited on.
+TEST_F(HelpTest, AnOversizedGuideIsCutWithANoticeAndAFifoIsNotWaitedOn) {
+    std::string big;
+    while (big.size() <= THelpDialog::kMaxHelpBytes) big += "0123456789abcdef\r\n";
+    std::ofstream(dir_ / "help.txt", std::ios::binary) << big;
+    const auto text = THelpDialog::readHelpFile((dir_ / "help.txt").string());
+    ASSERT_TRUE(text);
+    EXPECT_NE(cp::cp866ToUtf8(*text).find("слишком велик"), std::string::npos);
+    EXPECT_EQ(text->rfind("0123456789abcdef\n", 0), 0u);
+    THelpDialog shown(TRect(5, 5, 71, 20), cp("Помощь"));
+    EXPECT_EQ(shown.terminal()->text(), *text);
+
+    FifoGuard fifo(dir_ / "help.txt");
+    ASSERT_TRUE(fifo.created());
+    EXPECT_EQ(THelpDialog::readHelpFile((dir_ / "help.txt").string()), std::nullopt);
+    THelpDialog notice(TRect(5, 5, 71, 20), cp("Помощь"));
+    EXPECT_NE(cp::cp866ToUtf8(notice.terminal()->text()).find("help.txt"), std::string::npos);
+    EXPECT_FALSE(fifo.hadToUnblock());
 }
 
 }  // namespace

@@ -53,14 +53,14 @@ TEST_F(TuiTest, MemoEditsLinesWithCrLfBreaks) {
     MemoDialog d(500);
     h->type("ab").key(kbEnter).type("cde").then([&] {
         EXPECT_EQ(d.memo->getData(), "ab\r\ncde");
-        EXPECT_EQ(d.memo->cursorPos(), TPoint(3, 1));
+        EXPECT_EQ(d.memo->cursorPos(), (TPoint{3, 1}));
         EXPECT_EQ(h->text(TRect(1, 2, 4, 4)), "ab \ncde");
     });
-    h->key(kbUp).then([&] { EXPECT_EQ(d.memo->cursorPos(), TPoint(2, 0)); });
-    h->key(kbDown).then([&] { EXPECT_EQ(d.memo->cursorPos(), TPoint(3, 1)); });
+    h->key(kbUp).then([&] { EXPECT_EQ(d.memo->cursorPos(), (TPoint{2, 0})); });
+    h->key(kbDown).then([&] { EXPECT_EQ(d.memo->cursorPos(), (TPoint{3, 1})); });
     h->key(kbHome).key(kbBack).then([&] {
         EXPECT_EQ(d.memo->getData(), "abcde") << "Backspace removes the whole line break";
-        EXPECT_EQ(d.memo->cursorPos(), TPoint(2, 0));
+        EXPECT_EQ(d.memo->cursorPos(), (TPoint{2, 0}));
     });
     h->key(kbDel).key(kbLeft).key(kbLeft).key(kbEnd).type("!").then(
         [&] { EXPECT_EQ(d.memo->getData(), "abde!"); });
@@ -95,7 +95,7 @@ TEST(Memo, ScrollsToKeepTheCursorVisible) {
     TMemo memo(TRect(0, 0, 10, 3), nullptr, nullptr, nullptr, 1000);
     memo.setData("1\r\n2\r\n3\r\n4\r\n5\r\n6");
     memo.setCursorPtr(memo.getData().size());
-    EXPECT_EQ(memo.cursorPos(), TPoint(1, 5));
+    EXPECT_EQ(memo.cursorPos(), (TPoint{1, 5}));
     EXPECT_EQ(memo.delta().y, 3);
     memo.setCursorPtr(0);
     EXPECT_EQ(memo.delta().y, 0);

@@ -109,7 +109,7 @@ TEST_F(TuiTest, CloseKeyEndsOnlyDialogsThatHaveACloseIcon) {
 
 TEST_F(TuiTest, MouseClickFocusesAndPressesButtons) {
     FormDialog d;  // at (5,2) on the desktop, which starts on screen row 1
-    const TPoint second(5 + 16, 1 + 2 + 8);
+    const TPoint second{5 + 16, 1 + 2 + 8};
     h->click({second.x + 3, second.y}).then([&] {
         EXPECT_EQ(d.log->last, cmSecond);
         EXPECT_EQ(d.current(), d.second);
@@ -169,7 +169,7 @@ TEST_F(TuiTest, OnlyChangedCellsReachTheBackend) {
     h->then([&] { before = h->cellsWritten(); }).type("x").then([&] {
         // The typed letter and nothing else changed (the cursor moved, no cell for it).
         EXPECT_EQ(h->cellsWritten() - before, 1u);
-        EXPECT_EQ(h->cursor(), std::optional<TPoint>(TPoint(2 + 2, 1 + 2)));
+        EXPECT_EQ(h->cursor(), std::optional<TPoint>(TPoint{2 + 2, 1 + 2}));
     });
     h->key(kbEsc);
     exec(d);
