@@ -15,20 +15,20 @@
 
 namespace klio::gui {
 
-Dialog::Dialog(const DialogSpec& spec, QWidget* parent)
-    : QDialog(parent), units_(dialogFont(QString::fromUtf8(spec.fontFamily), spec.pointSize)) {
-    setFont(dialogFont(QString::fromUtf8(spec.fontFamily), spec.pointSize));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+Dialog::Dialog(const DialogSpec& resource, QWidget* parent)
+    : QDialog(parent), units_(dialogFont(QString::fromUtf8(resource.fontFamily), resource.pointSize)) {
+    setFont(dialogFont(QString::fromUtf8(resource.fontFamily), resource.pointSize));
+    setWindowTitle(QString::fromUtf8(resource.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setPalette(chisel::dialogPalette());
     setAutoFillBackground(true);
-    setFixedSize(units_.size(spec.width, spec.height));
-    build(spec);
+    setFixedSize(units_.size(resource.width, resource.height));
+    build(resource);
 }
 
-void Dialog::build(const DialogSpec& spec) {
-    for (const ControlSpec& c : spec.controls) {
+void Dialog::build(const DialogSpec& resource) {
+    for (const ControlSpec& c : resource.controls) {
         QWidget* widget = makeControl(c);
         widget->setGeometry(units_.rect(c.x, c.y, c.width, c.height));
         widget->installEventFilter(this);

@@ -25,9 +25,9 @@ class Dialog : public QDialog {
     static constexpr int kOk = 1;
     static constexpr int kCancel = 2;
 
-    // Builds the window and every control of `spec`; `parent` owns it and is the window it is
+    // Builds the window and every control of `resource`; `parent` owns it and is the window it is
     // modal over.
-    Dialog(const DialogSpec& spec, QWidget* parent);
+    Dialog(const DialogSpec& resource, QWidget* parent);
 
     // The first control with `id`, or nullptr.
     QWidget* control(int id) const;
@@ -82,7 +82,7 @@ class Dialog : public QDialog {
         QChar mnemonic;
         bool isDefault;
     };
-    void build(const DialogSpec& spec);
+    void build(const DialogSpec& resource);
     QWidget* makeControl(const ControlSpec& c);
     void connectControl(int id, QWidget* widget);
     void activate(const Entry& entry);

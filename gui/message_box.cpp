@@ -80,17 +80,17 @@ class Layout {
                                  kButtonWidth, kButtonHeight, i == 0 ? kDefault : kPlain, b.glyph});
             x += kButtonWidth + kButtonGap;
         }
-        spec_ = {caption_.c_str(), width,   buttonsTop + kButtonHeight + kMargin,
+        resource_ = {caption_.c_str(), width,   buttonsTop + kButtonHeight + kMargin,
                  kFamily,          kPoints, controls_};
     }
-    const DialogSpec& spec() const { return spec_; }
+    const DialogSpec& resource() const { return resource_; }
     static constexpr int kTextId = 100;
 
   private:
     std::string caption_;
     std::string text_;
     std::vector<ControlSpec> controls_;
-    DialogSpec spec_{};
+    DialogSpec resource_{};
 };
 
 class IconView : public QWidget {
@@ -156,7 +156,7 @@ class MessageDialog : public Dialog {
     Answer answer() const { return answer_; }
 
   private:
-    MessageDialog(const Layout& layout, const Message& m) : Dialog(layout.spec(), m.owner) {
+    MessageDialog(const Layout& layout, const Message& m) : Dialog(layout.resource(), m.owner) {
         const bool yesNo = m.buttons == Buttons::YesNo;
         answer_ = m.buttons == Buttons::Ok ? Answer::Ok : (yesNo ? Answer::No : Answer::Cancel);
         respond(kOk, &MessageDialog::onOk);
