@@ -20,6 +20,11 @@ run: build
 run-fresh: build
 	bash scripts/run-demo $(BUILD) fresh
 
+# klio, the desktop edition, on a working copy of the demo knowledge base of its own.
+.PHONY: run-klio
+run-klio: build
+	bash scripts/run-klio $(BUILD)
+
 # The prefix is fixed at configure time, so that kliodos finds the installed guide.
 install: setup
 	cmake -S . -B $(BUILD) $(if $(PREFIX),-DCMAKE_INSTALL_PREFIX=$(PREFIX)) >/dev/null

@@ -1,0 +1,122 @@
+#include "desktop/klio_app.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSessionManager>
+#include <system_error>
+
+#include "desktop/about_box.h"
+#include "desktop/quit_signals.h"
+#include "desktop/resort_dialog.h"
+
+namespace klio::desktop {
+namespace {
+
+constexpr const char* kTemporarySuffix = ".$$$";
+
+}  // namespace
+
+bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
+            dialog_.showHelp();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
+                 std::vector<std::filesystem::path> helpFiles)
+    : notices_(messages),
+      catalogue_(kCatalogueFile, {notices_, refresh_, state_, TextCodec::ansi()}),
+      journal_(kRegisterFile, {notices_, refresh_, state_, TextCodec::ansi()}),
+      session_{state_,
+               catalogue_,
+               journal_,
+               messages,
+               beeper,
+               std::move(password),
+               std::move(helpFiles)},
+      main_(std::make_unique<MainDialog>(session_, refresh_)),
+      helpKey_(*main_) {
+    state_.currentCode = kNoCode;
+    state_.currentStudent = kNoStudent;
+    main_->setCloseCheck([this] { return canClose(); });
+    qApp->installEventFilter(&helpKey_);
+    // Logging out asks the same question as closing the window; a session manager that allows
+    // no question ends the run without it.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &sessionEnd_,
+                     [this](QSessionManager& manager) {
+                         if (!manager.allowsInteraction()) return;
+                         if (!canClose()) manager.cancel();
+                         manager.release();
+                     });
+}
+
+KlioApp::~KlioApp() {
+    qApp->removeEventFilter(&helpKey_);
+}
+
+int KlioApp::run() {
+    QuitOnSignals quitOnSignals;
+    showAbout();
+    if (QuitOnSignals::caught()) return 0;
+    main_->show();
+    const int status = QApplication::exec();
+    // Ended by a signal (a logout, Ctrl-C): no question that would hold the end up. The stores
+    // are whole either way; only the compaction waits for another run.
+    if (QuitOnSignals::caught()) {
+        deleteTemporaryFiles();
+    } else {
+        endRun();
+    }
+    return status;
+}
+
+void KlioApp::showAbout() {
+    AboutBox about(nullptr);
+    about.exec();
+}
+
+bool KlioApp::canClose() {
+    if (closeConfirmed_) return true;
+    gui::Message question;
+    question.text = QStringLiteral("Вы действительно хотите завершить выполнение этой программы ?");
+    question.caption = QStringLiteral("Подтверждение");
+    question.icon = WinIcon::Question;
+    question.buttons = gui::Buttons::YesNo;
+    if (session_.messages.show(question) != gui::Answer::Yes) return false;
+    offerCompaction(main_.get());
+    deleteTemporaryFiles();
+    closeConfirmed_ = true;
+    return true;
+}
+
+void KlioApp::offerCompaction(QWidget* parent) {
+    if (!state_.testsTouched && !state_.lessonsTouched) return;
+    ResortDialog offer(parent, session_);
+    offer.exec();
+    // Whatever the answer, the offer is made once per run.
+    state_.testsTouched = false;
+    state_.lessonsTouched = false;
+}
+
+void KlioApp::endRun() {
+    offerCompaction(nullptr);
+    deleteTemporaryFiles();
+}
+
+void KlioApp::deleteTemporaryFiles() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > std::char_traits<char>::length(kTemporarySuffix) &&
+            name.ends_with(kTemporarySuffix) && entry.is_regular_file(ec)) {
+            std::filesystem::remove(entry.path(), ec);  // one that cannot go is left
+        }
+    }
+}
+
+}  // namespace klio::desktop

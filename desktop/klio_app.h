@@ -1,0 +1,74 @@
+#pragma once
+// The run of klio: the catalogue and then the register in the knowledge-base directory, the
+// About box, the main dialog and its message loop, the close check ("Подтверждение", the
+// compaction offer, the viewers' temporary files) and the end of the run.
+
+#include <QObject>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "common/password.h"
+#include "common/state.h"
+#include "desktop/desktop_notices.h"
+#include "desktop/main_dialog.h"
+#include "desktop/session.h"
+#include "kb/catalogue.h"
+#include "register/register.h"
+
+namespace klio::desktop {
+
+// F1 anywhere in the program opens the help.
+class HelpKey : public QObject {
+  public:
+    explicit HelpKey(MainDialog& dialog) : dialog_(dialog) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    MainDialog& dialog_;
+};
+
+class KlioApp {
+  public:
+    static constexpr const char* kCatalogueFile = "predmets.txt";
+    static constexpr const char* kRegisterFile = "jurnal.txt";
+
+    // Builds the stores in the current directory (creating missing files) and the main dialog.
+    KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
+            std::vector<std::filesystem::path> helpFiles);
+    ~KlioApp();
+
+    // The About box, the main dialog and the message loop, then the end of the run.
+    int run();
+
+    void showAbout();
+    // The close check; true lets the main window close. Once confirmed it is not asked again.
+    bool canClose();
+    // After the message loop: the compaction offer if it was not made, the temporary files.
+    void endRun();
+
+    MainDialog& mainDialog() { return *main_; }
+    Session& session() { return session_; }
+    ProgramState& state() { return state_; }
+
+    // Removes the viewers' temporary lesson files ("*.$$$") of the current directory.
+    static void deleteTemporaryFiles();
+
+  private:
+    void offerCompaction(QWidget* parent);
+
+    ProgramState state_;
+    DesktopNotices notices_;
+    ListBoxRefresh refresh_;
+    Catalogue catalogue_;
+    Register journal_;
+    Session session_;
+    std::unique_ptr<MainDialog> main_;
+    HelpKey helpKey_;
+    QObject sessionEnd_;  // holds the connection to the session manager for this object's life
+    bool closeConfirmed_ = false;
+};
+
+}  // namespace klio::desktop

@@ -1,0 +1,92 @@
+// klio: the desktop edition of KLIO.
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "common/password.h"
+#include "desktop/command_line.h"
+#include "desktop/klio_app.h"
+#include "gui/beeper.h"
+#include "gui/fonts.h"
+#include "gui/message_box.h"
+
+namespace {
+
+using namespace klio;
+using namespace klio::desktop;
+
+// The guide: the knowledge base's own, else the installed one, else the copy the build puts beside
+// this program (so that a program run from its build folder has it too).
+std::vector<std::filesystem::path> helpFiles() {
+    std::vector<std::filesystem::path> files{"help.txt",
+                                             std::filesystem::path(KLIO_DATA_DIR) / "help.txt"};
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) files.push_back(self.parent_path() / "help.txt");
+    return files;
+}
+
+QtMessageHandler previousHandler = nullptr;
+bool starting = true;
+
+// Qt ends the process when no display can be opened; say so plainly and exit with status 1.
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && starting) {
+        std::cerr << "klio: не удалось открыть дисплей: программе нужен графический сеанс "
+                     "(X11 или Wayland; переменная DISPLAY или WAYLAND_DISPLAY).\n";
+        std::_Exit(1);
+    }
+    // The platform plugin's own complaints about the display say the same less clearly.
+    if (starting && context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
+    if (previousHandler) previousHandler(type, context, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (cmd.action) {
+        case CommandLine::Action::Help:
+            std::cout << usageText();
+            return 0;
+        case CommandLine::Action::Version:
+            std::cout << versionText(KLIO_VERSION);
+            return 0;
+        case CommandLine::Action::Error:
+            std::cerr << "klio: " << cmd.error << "\nПодробнее: klio --help\n";
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    if (!cmd.directory.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(cmd.directory, ec)) {
+            std::cerr << "klio: " << cmd.directory << ": нет такого каталога\n";
+            return 1;
+        }
+        if (::chdir(cmd.directory.c_str()) != 0) {
+            std::cerr << "klio: " << cmd.directory << ": " << std::strerror(errno) << '\n';
+            return 1;
+        }
+    }
+    // The display is opened before any data file is made, so that a run without one leaves
+    // nothing behind.
+    previousHandler = qInstallMessageHandler(startupMessages);
+    QApplication app(argc, argv);
+    starting = false;
+    QApplication::setApplicationName(QStringLiteral("klio"));
+    QApplication::setApplicationVersion(QStringLiteral(KLIO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("klio"));
+    gui::installFontSubstitutions();
+
+    gui::QtMessageBoxes messages;
+    gui::BellBeeper beeper;
+    KlioApp klio(messages, beeper, PasswordSetting::load(), helpFiles());
+    return klio.run();
+}

@@ -1,0 +1,76 @@
+#include "desktop/resort_dialog.h"
+
+#include <QAbstractButton>
+
+#include "desktop/ids.h"
+#include "desktop/resources.h"
+#include "gui/codec.h"
+
+namespace klio::desktop {
+namespace {
+
+constexpr const char* kFailed = "Оптимизировать данные не удалось. Файлы на диске остались целыми.";
+
+bool failed(const std::optional<CompactResult>& r) {
+    return r && *r == CompactResult::Failed;
+}
+
+}  // namespace
+
+ResortDialog::ResortDialog(QWidget* parent, Session& session, kb::FileOps& ops)
+    : Dialog(kResortDialog, parent), session_(session), ops_(ops) {
+    setVisible(id::kOk, false);
+    respond(id::kYes, &ResortDialog::compact);
+    respond(id::kNo, &ResortDialog::reject);
+    if (auto* yes = button(id::kYes)) yes->setFocus();
+}
+
+void ResortDialog::showNames(StoreKind kind, CatalogueCode code) {
+    if (!names_) return;
+    const TextCodec codec = TextCodec::ansi();
+    auto show = [this, &codec](int id, const std::string& raw) {
+        setText(id, gui::fromAnsi(codec.fromFile(raw)));
+        if (QWidget* w = control(id)) w->repaint();
+    };
+    show(id::kSubjectName, names_->subjectName(code));
+    show(id::kTopicName, names_->topicName(code));
+    show(id::kLessonName, names_->lessonName(code));
+    if (kind == StoreKind::Tests) show(id::kTestName, names_->testName(code));
+}
+
+void ResortDialog::compact() {
+    for (int id : {id::kQuestion, id::kQuestionFrame, id::kYes, id::kNo}) setVisible(id, false);
+    repaint();
+    // The names come from one read of the catalogue, not one per record.
+    names_ = session_.catalogue.load();
+    const ProgramState& state = session_.state;
+    CompactionOutcome outcome;
+    if (state.testsTouched) {
+        outcome.tests = compactStore(
+            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, ops_);
+    }
+    for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
+    if (state.lessonsTouched) {
+        setText(id::kTestName, QString());
+        outcome.lessons = compactStore(
+            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, ops_);
+    }
+    for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
+    outcome_ = outcome;
+    finishCompaction();
+}
+
+void ResortDialog::finishCompaction() {
+    setVisible(id::kOk, true);
+    if (failed(outcome_->tests) || failed(outcome_->lessons)) {
+        // The user reads what happened and closes the dialog with OK.
+        setText(id::kQuestion, QString::fromUtf8(kFailed));
+        setVisible(id::kQuestion, true);
+        setVisible(id::kQuestionFrame, true);
+        if (auto* ok = button(id::kOk)) ok->setFocus();
+        return;
+    }
+    accept();
+}
+
+}  // namespace klio::desktop

@@ -1,0 +1,14 @@
+#pragma once
+// The dialog resources of klio: the main dialog, the About box, the help window and the
+// compaction dialog.
+
+#include "gui/resource.h"
+
+namespace klio::desktop {
+
+extern const gui::DialogSpec kMainDialog;
+extern const gui::DialogSpec kAboutBox;
+extern const gui::DialogSpec kHelpWindow;
+extern const gui::DialogSpec kResortDialog;
+
+}  // namespace klio::desktop

@@ -1,0 +1,264 @@
+#include "gui/dialog.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "gui/buttons.h"
+#include "gui/chisel.h"
+#include "gui/choices.h"
+#include "gui/fonts.h"
+#include "gui/mnemonic.h"
+#include "gui/shade.h"
+
+namespace klio::gui {
+
+Dialog::Dialog(const DialogSpec& spec, QWidget* parent)
+    : QDialog(parent), units_(dialogFont(QString::fromUtf8(spec.fontFamily), spec.pointSize)) {
+    setFont(dialogFont(QString::fromUtf8(spec.fontFamily), spec.pointSize));
+    setWindowTitle(QString::fromUtf8(spec.caption));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setPalette(chisel::dialogPalette());
+    setAutoFillBackground(true);
+    setFixedSize(units_.size(spec.width, spec.height));
+    build(spec);
+}
+
+void Dialog::build(const DialogSpec& spec) {
+    for (const ControlSpec& c : spec.controls) {
+        QWidget* widget = makeControl(c);
+        widget->setGeometry(units_.rect(c.x, c.y, c.width, c.height));
+        widget->installEventFilter(this);
+        const QString text = c.text ? QString::fromUtf8(c.text) : QString();
+        entries_.push_back({c.id, widget, parseMnemonic(text).letter, (c.style & kDefault) != 0});
+        connectControl(c.id, widget);
+    }
+    // Panels lie under the controls drawn on them.
+    for (const Entry& e : entries_) {
+        if (qobject_cast<ShadePanel*>(e.widget)) e.widget->lower();
+    }
+}
+
+QWidget* Dialog::makeControl(const ControlSpec& c) {
+    const QString text = c.text ? QString::fromUtf8(c.text) : QString();
+    switch (c.kind) {
+        case ControlKind::ShadePanel:
+            return new ShadePanel(
+                (c.style & kRaised) ? ShadePanel::Shape::Raised : ShadePanel::Shape::Recessed,
+                this);
+        case ControlKind::ShadeLine:
+            return new ShadePanel(ShadePanel::Shape::Line, this);
+        case ControlKind::PushButton:
+            return new ChiselButton(text, this);
+        case ControlKind::GlyphButton:
+            return new GlyphButton(c.glyph, text, this);
+        case ControlKind::PictureButton:
+            return new PictureButton(this);
+        case ControlKind::Radio:
+            return new ChoiceButton(ChoiceButton::Shape::Radio, text, this);
+        case ControlKind::Check:
+            return new ChoiceButton(ChoiceButton::Shape::Check, text, this);
+        case ControlKind::Static:
+            return new StaticText(text, this);
+        case ControlKind::Edit:
+            if (c.style & kMultiLine) {
+                auto* edit = new QPlainTextEdit(this);
+                edit->setReadOnly(c.style & kReadOnly);
+                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+                return edit;
+            } else {
+                auto* edit = new QLineEdit(this);
+                if (c.style & kPassword) edit->setEchoMode(QLineEdit::Password);
+                edit->setReadOnly(c.style & kReadOnly);
+                return edit;
+            }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(this);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setUniformItemSizes(true);
+            return list;
+        }
+    }
+    return new QWidget(this);
+}
+
+void Dialog::connectControl(int id, QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        connect(button, &QAbstractButton::clicked, this, [this, id] { notify(id); });
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        connect(edit, &QLineEdit::textChanged, this, [this, id] { notify(id); });
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        connect(list, &QListWidget::itemDoubleClicked, this, [this, id] { notify(id); });
+    }
+}
+
+QWidget* Dialog::control(int id) const {
+    for (const Entry& e : entries_) {
+        if (e.id == id) return e.widget;
+    }
+    return nullptr;
+}
+
+std::vector<QWidget*> Dialog::controls(int id) const {
+    std::vector<QWidget*> found;
+    for (const Entry& e : entries_) {
+        if (e.id == id) found.push_back(e.widget);
+    }
+    return found;
+}
+
+QLineEdit* Dialog::edit(int id) const {
+    return controlAs<QLineEdit>(id);
+}
+QListWidget* Dialog::listBox(int id) const {
+    return controlAs<QListWidget>(id);
+}
+QAbstractButton* Dialog::button(int id) const {
+    return controlAs<QAbstractButton>(id);
+}
+
+QString Dialog::text(int id) const {
+    QWidget* w = control(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+    if (auto* s = qobject_cast<StaticText*>(w)) return parseMnemonic(s->markedText()).display;
+    if (auto* b = qobject_cast<ChiselButton*>(w)) return parseMnemonic(b->markedText()).display;
+    if (auto* b = qobject_cast<ChoiceButton*>(w)) return parseMnemonic(b->markedText()).display;
+    return {};
+}
+
+void Dialog::setText(int id, const QString& text) {
+    QWidget* w = control(id);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        e->setText(text);
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+        e->setPlainText(text);
+    } else if (auto* s = qobject_cast<StaticText*>(w)) {
+        // Shown as given: a "&" in a name is no mnemonic.
+        s->setMarkedText(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
+    }
+}
+
+bool Dialog::isChecked(int id) const {
+    auto* b = button(id);
+    return b && b->isChecked();
+}
+
+void Dialog::setChecked(int id, bool checked) {
+    auto* b = button(id);
+    if (!b) return;
+    const bool exclusive = b->autoExclusive();
+    if (!checked) b->setAutoExclusive(false);  // an exclusive button refuses to be unchecked
+    b->setChecked(checked);
+    b->setAutoExclusive(exclusive);
+}
+
+void Dialog::setEnabled(int id, bool enabled) {
+    for (QWidget* w : controls(id)) w->setEnabled(enabled);
+}
+
+void Dialog::setVisible(int id, bool visible) {
+    for (QWidget* w : controls(id)) w->setVisible(visible);
+}
+
+void Dialog::notify(int id) {
+    if (auto found = responses_.find(id); found != responses_.end()) {
+        found->second();
+    } else if (id == kOk) {
+        accept();
+    } else if (id == kCancel) {
+        reject();
+    }
+}
+
+int Dialog::defaultId() const {
+    for (const Entry& e : entries_) {
+        if (e.isDefault && e.widget->isEnabled()) return e.id;
+    }
+    return kOk;
+}
+
+void Dialog::activate(const Entry& entry) {
+    QWidget* w = entry.widget;
+    if (qobject_cast<StaticText*>(w)) {
+        // A label's letter moves the focus to the control after it.
+        bool after = false;
+        for (const Entry& e : entries_) {
+            if (after && e.widget->isVisible() && e.widget->isEnabled() &&
+                e.widget->focusPolicy() != Qt::NoFocus) {
+                e.widget->setFocus(Qt::ShortcutFocusReason);
+                return;
+            }
+            after = after || e.widget == w;
+        }
+        return;
+    }
+    w->setFocus(Qt::ShortcutFocusReason);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->click();
+}
+
+bool Dialog::pressMnemonic(int qtKey) {
+    for (QChar letter : lettersOfKey(qtKey)) {
+        for (const Entry& e : entries_) {
+            if (e.mnemonic == letter && e.widget->isVisible() && e.widget->isEnabled()) {
+                activate(e);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            notify(kCancel);
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (auto* b = qobject_cast<QAbstractButton*>(focusWidget()); b && b->isVisible()) {
+                b->click();
+            } else {
+                notify(defaultId());
+            }
+            return;
+        case Qt::Key_F4:
+            // Alt+F4 is the window's own close command, as from its system menu.
+            if (event->modifiers() & Qt::AltModifier) {
+                close();
+                return;
+            }
+            QDialog::keyPressEvent(event);
+            return;
+        default:
+            if ((event->modifiers() & Qt::AltModifier) && pressMnemonic(event->key())) return;
+            QDialog::keyPressEvent(event);
+    }
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* event) {
+    // Alt+letter reaches the dialog before the focused control can take it as text; one that
+    // matches no mnemonic types nothing either.
+    // On a button, which takes no text, the letter alone does the same.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        const bool hasLetter = !lettersOfKey(key->key()).empty();
+        if (mods == Qt::AltModifier && hasLetter) {
+            pressMnemonic(key->key());
+            return true;
+        }
+        if (mods == Qt::NoModifier && hasLetter && qobject_cast<QAbstractButton*>(watched) &&
+            key->key() != Qt::Key_Space) {
+            return pressMnemonic(key->key());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace klio::gui

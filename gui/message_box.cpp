@@ -1,0 +1,204 @@
+#include "gui/message_box.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <string>
+#include <vector>
+
+#include "gui/dialog.h"
+#include "gui/fonts.h"
+
+namespace klio::gui {
+namespace {
+
+// The box's design font and measures, in dialog units.
+constexpr const char* kFamily = "MS Sans Serif";
+constexpr int kPoints = 8;
+constexpr int kMargin = 8;
+constexpr int kIconSide = 22;
+constexpr int kTextLeft = kMargin + kIconSide + 8;
+constexpr int kMaxTextWidth = 200;
+constexpr int kButtonWidth = 50;
+constexpr int kButtonHeight = 20;
+constexpr int kButtonGap = 8;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+struct ButtonInfo {
+    int id;
+    const char* text;
+    Glyph glyph;
+    Answer answer;
+};
+constexpr ButtonInfo kOkButton{Dialog::kOk, "&Ок", Glyph::Ok, Answer::Ok};
+constexpr ButtonInfo kCancelButton{Dialog::kCancel, "&Отмена", Glyph::Cancel, Answer::Cancel};
+constexpr ButtonInfo kYesButton{kIdYes, "&Да", Glyph::Yes, Answer::Yes};
+constexpr ButtonInfo kNoButton{kIdNo, "&Нет", Glyph::No, Answer::No};
+
+std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::OkCancel:
+            return {kOkButton, kCancelButton};
+        case Buttons::YesNo:
+            return {kYesButton, kNoButton};
+        case Buttons::Ok:
+            break;
+    }
+    return {kOkButton};
+}
+
+// Units that cover `pixels` at a base of `base` pixels per `per` units.
+int unitsFor(int pixels, int base, int per) {
+    return (pixels * per + base - 1) / base;
+}
+
+// The resource of one box, sized to its text.
+class Layout {
+  public:
+    explicit Layout(const Message& m)
+        : caption_(captionOf(m).toStdString()), text_(m.text.toStdString()) {
+        const QFont font = dialogFont(QString::fromLatin1(kFamily), kPoints);
+        const DialogUnits units(font);
+        const QFontMetrics metrics(font);
+        const QRect used = metrics.boundingRect(QRect(0, 0, units.x(kMaxTextWidth), 100000),
+                                                Qt::TextWordWrap, m.text);
+        const int textWidth = unitsFor(used.width() + 2, units.averageCharWidth(), 4);
+        const int textHeight =
+            std::max(kIconSide, unitsFor(used.height() + 2, units.charHeight(), 8));
+        const std::vector<ButtonInfo> buttons = buttonsOf(m.buttons);
+        const int row = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
+        const int width = std::max(kTextLeft + textWidth + kMargin, row + 2 * kMargin);
+        const int buttonsTop = kMargin + textHeight + kMargin;
+        int x = (width - row) / 2;
+        controls_.push_back({kTextId, ControlKind::Static, text_.c_str(), kTextLeft,
+                             kMargin + (textHeight > kIconSide ? 0 : (kIconSide - 8) / 2),
+                             textWidth, textHeight});
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const ButtonInfo& b = buttons[i];
+            controls_.push_back({b.id, ControlKind::GlyphButton, b.text, x, buttonsTop,
+                                 kButtonWidth, kButtonHeight, i == 0 ? kDefault : kPlain, b.glyph});
+            x += kButtonWidth + kButtonGap;
+        }
+        spec_ = {caption_.c_str(), width,   buttonsTop + kButtonHeight + kMargin,
+                 kFamily,          kPoints, controls_};
+    }
+    const DialogSpec& spec() const { return spec_; }
+    static constexpr int kTextId = 100;
+
+  private:
+    std::string caption_;
+    std::string text_;
+    std::vector<ControlSpec> controls_;
+    DialogSpec spec_{};
+};
+
+class IconView : public QWidget {
+  public:
+    IconView(WinIcon icon, QWidget* parent) : QWidget(parent), icon_(icon) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        QFont f = font();
+        f.setBold(true);
+        f.setPixelSize(static_cast<int>(r.height() * 0.7));
+        p.setFont(f);
+        switch (icon_) {
+            case WinIcon::Stop: {
+                p.setBrush(QColor(0xC0, 0, 0));
+                p.setPen(QPen(Qt::black, 1));
+                p.drawEllipse(r);
+                p.setPen(QPen(Qt::white, r.width() / 8, Qt::SolidLine, Qt::RoundCap));
+                const QRectF x = r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3,
+                                            -r.height() * 0.3);
+                p.drawLine(x.topLeft(), x.bottomRight());
+                p.drawLine(x.topRight(), x.bottomLeft());
+                break;
+            }
+            case WinIcon::Exclamation: {
+                QPainterPath triangle;
+                triangle.moveTo(r.center().x(), r.top());
+                triangle.lineTo(r.right(), r.bottom());
+                triangle.lineTo(r.left(), r.bottom());
+                triangle.closeSubpath();
+                p.setBrush(QColor(0xFF, 0xE0, 0x00));
+                p.setPen(QPen(Qt::black, 1));
+                p.drawPath(triangle);
+                p.drawText(r.adjusted(0, r.height() * 0.2, 0, 0), Qt::AlignCenter,
+                           QStringLiteral("!"));
+                break;
+            }
+            case WinIcon::Information:
+            case WinIcon::Question: {
+                p.setBrush(icon_ == WinIcon::Information ? QColor(0x00, 0x00, 0xC0) : Qt::white);
+                p.setPen(QPen(Qt::black, 1));
+                p.drawEllipse(r);
+                p.setPen(icon_ == WinIcon::Information ? Qt::white : QColor(0x00, 0x00, 0xC0));
+                p.drawText(
+                    r, Qt::AlignCenter,
+                    icon_ == WinIcon::Information ? QStringLiteral("i") : QStringLiteral("?"));
+                break;
+            }
+        }
+    }
+
+  private:
+    WinIcon icon_;
+};
+
+class MessageDialog : public Dialog {
+  public:
+    explicit MessageDialog(const Message& m) : MessageDialog(Layout(m), m) {}
+
+    Answer answer() const { return answer_; }
+
+  private:
+    MessageDialog(const Layout& layout, const Message& m) : Dialog(layout.spec(), m.owner) {
+        const bool yesNo = m.buttons == Buttons::YesNo;
+        answer_ = m.buttons == Buttons::Ok ? Answer::Ok : (yesNo ? Answer::No : Answer::Cancel);
+        respond(kOk, &MessageDialog::onOk);
+        respond(kIdYes, &MessageDialog::onYes);
+        respond(kIdNo, &MessageDialog::onNo);
+        // Esc and the close box send Cancel: the safe answer of each box.
+        if (m.buttons == Buttons::Ok) {
+            respond(kCancel, &MessageDialog::onOk);
+        } else if (yesNo) {
+            respond(kCancel, &MessageDialog::onNo);
+        } else {
+            respond(kCancel, &MessageDialog::onCancel);
+        }
+        setText(Layout::kTextId, m.text);  // as given: a "&" in it is no mnemonic
+        auto* icon = new IconView(m.icon, this);
+        icon->setGeometry(units().rect(kMargin, kMargin, kIconSide, kIconSide));
+        icon->setObjectName(QStringLiteral("icon"));
+        setWindowModality(Qt::ApplicationModal);
+        if (auto* first = control(yesNo ? kIdYes : kOk)) first->setFocus();
+    }
+    void finish(Answer a) {
+        answer_ = a;
+        done(static_cast<int>(a) + 1);
+    }
+    void onOk() { finish(Answer::Ok); }
+    void onCancel() { finish(Answer::Cancel); }
+    void onYes() { finish(Answer::Yes); }
+    void onNo() { finish(Answer::No); }
+
+    Answer answer_;
+};
+
+}  // namespace
+
+QString captionOf(const Message& message) {
+    return message.caption ? *message.caption : QString::fromLatin1(kNullCaption);
+}
+
+Answer QtMessageBoxes::show(const Message& message) {
+    MessageDialog box(message);
+    box.exec();
+    return box.answer();
+}
+
+}  // namespace klio::gui

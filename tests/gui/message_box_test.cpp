@@ -1,0 +1,121 @@
+// The real message box: caption, buttons with their Russian labels and glyphs, task-modality,
+// the answer of each button and of Esc.
+#include "gui/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "gui/buttons.h"
+#include "gui/dialog.h"
+
+namespace klio::gui {
+namespace {
+
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// Shows `m` and, once the box is up, hands it to `act`, which must close it.
+Answer showAndAct(const Message& m, const std::function<void(Dialog&)>& act) {
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        acted = true;
+        act(*box);
+    });
+    QtMessageBoxes boxes;
+    const Answer a = boxes.show(m);
+    EXPECT_TRUE(acted);
+    return a;
+}
+
+struct ButtonLook {
+    int id;
+    const char* label;
+    Glyph glyph;
+};
+
+TEST(MessageBoxTest, EachButtonSetShowsItsLabelsAndGlyphsAndEscGivesTheSafeAnswer) {
+    struct Case {
+        Buttons buttons;
+        std::vector<ButtonLook> look;
+        Answer onEsc;
+    };
+    const Case cases[] = {
+        {Buttons::Ok, {{Dialog::kOk, "Ок", Glyph::Ok}}, Answer::Ok},
+        {Buttons::OkCancel,
+         {{Dialog::kOk, "Ок", Glyph::Ok}, {Dialog::kCancel, "Отмена", Glyph::Cancel}},
+         Answer::Cancel},
+        {Buttons::YesNo, {{kIdYes, "Да", Glyph::Yes}, {kIdNo, "Нет", Glyph::No}}, Answer::No},
+    };
+    for (const Case& c : cases) {
+        Message m{QStringLiteral(" Подтвердите удаление - ОК"), QStringLiteral("ВНИМАНИЕ!"),
+                  WinIcon::Stop, c.buttons};
+        const Answer a = showAndAct(m, [&](Dialog& box) {
+            EXPECT_EQ(box.windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("ВНИМАНИЕ!"));
+            EXPECT_EQ(box.text(100), m.text);
+            for (const ButtonLook& b : c.look) {
+                auto* button = box.controlAs<GlyphButton>(b.id);
+                ASSERT_NE(button, nullptr) << b.label;
+                EXPECT_EQ(box.text(b.id), QString::fromUtf8(b.label));
+                EXPECT_EQ(button->glyph(), b.glyph) << b.label;
+            }
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        EXPECT_EQ(a, c.onEsc);
+    }
+}
+
+TEST(MessageBoxTest, ButtonsAndTheirMnemonicsGiveTheirAnswers) {
+    const Message question{QStringLiteral("Вы действительно хотите завершить выполнение этой "
+                                          "программы ?"),
+                           QStringLiteral("Подтверждение"), WinIcon::Question, Buttons::YesNo};
+    EXPECT_EQ(showAndAct(question, [](Dialog& b) { b.button(kIdYes)->click(); }), Answer::Yes);
+    // Д lies on L, Н on Y.
+    EXPECT_EQ(
+        showAndAct(question, [](Dialog& b) { QTest::keyClick(&b, Qt::Key_L, Qt::AltModifier); }),
+        Answer::Yes);
+    EXPECT_EQ(
+        showAndAct(question, [](Dialog& b) { QTest::keyClick(&b, Qt::Key_Y, Qt::AltModifier); }),
+        Answer::No);
+    EXPECT_EQ(showAndAct(question, [](Dialog& b) { QTest::keyClick(&b, Qt::Key_Return); }),
+              Answer::Yes)
+        << "Enter presses the first button";
+    const Message cancel{QStringLiteral("x"), std::nullopt, WinIcon::Stop, Buttons::OkCancel};
+    EXPECT_EQ(showAndAct(cancel, [](Dialog& b) { b.button(Dialog::kCancel)->click(); }),
+              Answer::Cancel);
+}
+
+TEST(MessageBoxTest, ANullCaptionShowsTheProgramsNameAnEmptyOneNothing) {
+    Message m{QStringLiteral("Выбираемая строка списка пуста"), std::nullopt, WinIcon::Information,
+              Buttons::Ok};
+    EXPECT_EQ(captionOf(m), QString::fromLatin1(kNullCaption));
+    showAndAct(m, [](Dialog& b) {
+        EXPECT_EQ(b.windowTitle(), QString::fromLatin1(kNullCaption));
+        b.button(Dialog::kOk)->click();
+    });
+    m.caption = QString();
+    showAndAct(m, [](Dialog& b) {
+        EXPECT_TRUE(b.windowTitle().isEmpty());
+        b.button(Dialog::kOk)->click();
+    });
+}
+
+TEST(MessageBoxTest, AnAmpersandInTheTextIsShownAsIs) {
+    const Message m{QStringLiteral("A&B"), QStringLiteral("c"), WinIcon::Exclamation, Buttons::Ok};
+    showAndAct(m, [](Dialog& b) {
+        EXPECT_EQ(b.text(100), QStringLiteral("A&B"));
+        QTest::keyClick(&b, Qt::Key_B, Qt::AltModifier);  // no mnemonic: the box stays
+        EXPECT_TRUE(b.isVisible());
+        b.button(Dialog::kOk)->click();
+    });
+}
+
+}  // namespace
+}  // namespace klio::gui
