@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "desktop/desktop_notices.h"
@@ -32,9 +33,6 @@ class HelpKey : public QObject {
 
 class KlioApp {
   public:
-    static constexpr const char* kCatalogueFile = "predmets.txt";
-    static constexpr const char* kRegisterFile = "jurnal.txt";
-
     // Builds the stores in the current directory (creating missing files) and the main dialog.
     KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
             std::vector<std::filesystem::path> helpFiles);
@@ -62,8 +60,7 @@ class KlioApp {
     ProgramState state_;
     DesktopNotices notices_;
     ListBoxRefresh refresh_;
-    Catalogue catalogue_;
-    Register journal_;
+    app::KnowledgeBase kb_;
     Session session_;
     std::unique_ptr<MainDialog> main_;
     HelpKey helpKey_;

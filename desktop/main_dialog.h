@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "desktop/desktop_notices.h"
+#include "desktop/import_field.h"
 #include "desktop/session.h"
 #include "gui/dialog.h"
 
@@ -24,12 +25,21 @@ class MainDialog : public gui::Dialog {
     Lock lock() const;
 
     // The commands of this dialog, by control id.
-    void askPassword();        // "&Пароль"
-    void checkPassword();      // the password field, on every change
-    void resetPanel();         // "&R"
-    void clearCurrentField();  // "&Кэнсел" and Esc
-    void runOk();              // "&Ок"
-    void showHelp();           // "&Хэлп" and F1
+    void askPassword();          // "&Пароль"
+    void checkPassword();        // the password field, on every change
+    void resetPanel();           // "&R"
+    void clearCurrentField();    // "&Кэнсел" and Esc
+    void runOk();                // "&Ок"
+    void showHelp();             // "&Хэлп" and F1
+    void chooseKnowledgeBase();  // "База з&наний"
+    void exportLessons();        // "&Экспорт"
+    void add();                  // "До&бавить"
+    void remove();               // "Уда&лить"
+    void pickRow();              // a double click in the list, or OK on a row
+    // Mode 4, for OK's mode dispatch: starts the program of the current import item.
+    void runExternalProgram() { imports_.runCurrent(); }
+
+    ImportField& importField() { return imports_; }
 
     // Reading the mode: the first checked mode button sets workMode; none checked keeps it.
     // Returns false when none is checked.
@@ -46,6 +56,7 @@ class MainDialog : public gui::Dialog {
     ListBoxRefresh& refresh_;
     std::function<bool()> closeCheck_;
     bool helpOpen_ = false;
+    ImportField imports_{*this, session_};
 };
 
 }  // namespace klio::desktop

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "gui/beeper.h"
@@ -24,6 +25,8 @@ struct Session {
     // Where help.txt is looked for, first found wins; "help.txt" of the current directory
     // (the knowledge base's own guide) comes first.
     std::vector<std::filesystem::path> helpFiles{"help.txt"};
+    // The knowledge base the catalogue and the register above belong to.
+    app::KnowledgeBase& kb;
 };
 
 }  // namespace klio::desktop

@@ -1,0 +1,16 @@
+#pragma once
+// What the small dialogs opened from the main dialog share: their place over it, and the
+// program's picture as a decoration that takes no focus.
+
+#include <QWidget>
+
+#include "gui/dialog.h"
+
+namespace klio::desktop {
+
+// Moves `dialog` to (x, y) dialog units from the top left corner of `parent`'s client area.
+void placeOver(gui::Dialog& dialog, QWidget* parent, int x, int y);
+// Shows the program's picture in the picture button `id`.
+void showDecoration(gui::Dialog& dialog, int id);
+
+}  // namespace klio::desktop
