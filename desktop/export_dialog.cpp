@@ -47,7 +47,7 @@ void Export::runExport() {
     gui::Message told;
     told.text = QString::fromStdString(app::describeExport(*report_, chosen));
     told.icon = report_->failed.empty() ? WinIcon::Information : WinIcon::Stop;
-    told.caption = QStringLiteral("Экспорт");
+    told.caption = QStringLiteral("Итог экспорта");
     told.owner = this;
     session_.messages.show(told);
     accept();

@@ -25,17 +25,19 @@ class MainDialog : public gui::Dialog {
     Lock lock() const;
 
     // The commands of this dialog, by control id.
-    void askPassword();          // "&Пароль"
-    void checkPassword();        // the password field, on every change
-    void resetPanel();           // "&R"
-    void clearCurrentField();    // "&Кэнсел" and Esc
-    void runOk();                // "&Ок"
-    void showHelp();             // "&Хэлп" and F1
-    void chooseKnowledgeBase();  // "База з&наний"
-    void exportLessons();        // "&Экспорт"
-    void add();                  // "До&бавить"
-    void remove();               // "Уда&лить"
-    void pickRow();              // a double click in the list, or OK on a row
+    void askPassword();        // "&Пароль"
+    void checkPassword();      // the password field, on every change
+    void resetPanel();         // "&R"
+    void clearCurrentField();  // "&Кэнсел" and Esc
+    void runOk();              // "&Ок"
+    void showHelp();           // "&Хэлп" and F1
+
+    // The knowledge-base choice, the export and the import list.
+    void chooseKnowledgeBase();
+    void exportLessons();
+    void add();      // "До&бавить": the import field (the name levels plug in beside it)
+    void remove();   // "Уда&лить", likewise
+    void pickRow();  // a double click in the list, or OK on a row
     // Mode 4, for OK's mode dispatch: starts the program of the current import item.
     void runExternalProgram() { imports_.runCurrent(); }
 
