@@ -2,11 +2,9 @@
 
 #include <QListWidget>
 
-#include "desktop/emblem.h"
 #include "desktop/ids.h"
 #include "desktop/resources.h"
 #include "desktop/side_dialog.h"
-#include "gui/buttons.h"
 
 namespace klio::desktop {
 namespace {
@@ -21,6 +19,7 @@ ChBase::ChBase(QWidget* parent, Session& session)
     : Dialog(kBaseDialog, parent), session_(session), rows_(app::baseRows()) {
     placeOver(*this, parent, kLeft, kTop);
     showDecoration(*this, id::kBasePicture);
+    showActionMark(*this, id::kChoose);
     respond(id::kChoose, &ChBase::choose);
     respond(id::kList, &ChBase::choose);
     QListWidget* list = listBox(id::kList);

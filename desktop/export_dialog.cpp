@@ -21,6 +21,7 @@ Export::Export(QWidget* parent, Session& session)
     : Dialog(kExportDialog, parent), session_(session) {
     placeOver(*this, parent, kLeft, kTop);
     showDecoration(*this, id::kExportPicture);
+    showActionMark(*this, id::kChoose);
     // Two groups of radio buttons on one dialog: each group checks one of its own.
     for (auto [group, first, second] : {std::tuple{&layout_, id::kOneFile, id::kPerLesson},
                                         std::tuple{&codePage_, id::kOem, id::kAnsi}}) {

@@ -91,7 +91,7 @@ constexpr std::array kResortControls = {
 constexpr std::array kBaseControls = {
     ControlSpec{id::kBasePicture, PictureButton, nullptr, 7, 7, 36, 54},
     ControlSpec{id::kList, ListBox, nullptr, 52, 7, 177, 57},
-    ControlSpec{id::kChoose, GlyphButton, nullptr, 239, 4, 15, 64, gui::kDefault, Glyph::Ok},
+    ControlSpec{id::kChoose, PictureButton, nullptr, 239, 4, 15, 64, gui::kDefault},
 };
 
 constexpr std::array kExportControls = {
@@ -111,7 +111,7 @@ constexpr std::array kExportControls = {
     ControlSpec{id::kAnsi, Radio, "&ANSI", 215, 28, 32, 10},
     ControlSpec{id::kUnnamed, Static, "Каталог экспорта", 178, 39, 76, 8},
     ControlSpec{id::kExportDirectory, Edit, nullptr, 176, 48, 80, 12, gui::kAutoScroll},
-    ControlSpec{id::kChoose, GlyphButton, nullptr, 275, 5, 15, 63, gui::kDefault, Glyph::Ok},
+    ControlSpec{id::kChoose, PictureButton, nullptr, 275, 5, 15, 63, gui::kDefault},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "desktop/side_dialog.h"
 
+#include <QPainter>
+
 #include "desktop/emblem.h"
 #include "gui/buttons.h"
 
@@ -16,6 +18,19 @@ void showDecoration(gui::Dialog& dialog, int id) {
     const QSize size = picture->size();
     picture->setPicture(emblem(std::min(size.width(), size.height())));
     picture->setFocusPolicy(Qt::NoFocus);
+}
+
+void showActionMark(gui::Dialog& dialog, int id) {
+    auto* button = dialog.controlAs<gui::PictureButton>(id);
+    if (!button) return;
+    const int side = button->width();
+    QPixmap mark(side, side);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    gui::drawGlyph(p, gui::Glyph::Ok, QRectF(2, 2, side - 4, side - 4), true);
+    p.end();
+    button->setPicture(mark);
 }
 
 }  // namespace klio::desktop

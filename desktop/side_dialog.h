@@ -1,6 +1,7 @@
 #pragma once
 // What the small dialogs opened from the main dialog share: their place over it, and the
-// program's picture as a decoration that takes no focus.
+// program's picture as a decoration that takes no focus, and the tall button that carries out
+// the dialog's one action.
 
 #include <QWidget>
 
@@ -12,5 +13,7 @@ namespace klio::desktop {
 void placeOver(gui::Dialog& dialog, QWidget* parent, int x, int y);
 // Shows the program's picture in the picture button `id`.
 void showDecoration(gui::Dialog& dialog, int id);
+// Draws the check mark of the picture button `id` as wide as the button.
+void showActionMark(gui::Dialog& dialog, int id);
 
 }  // namespace klio::desktop
