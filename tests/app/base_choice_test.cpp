@@ -67,6 +67,18 @@ TEST_F(BaseChoiceTest, ChoosingANewSubdirectoryMakesItsTwoFiles) {
     EXPECT_TRUE(notices.seen.empty());
 }
 
+TEST_F(BaseChoiceTest, ANameThatIsNoUtf8ShowsReplacementsAndIsUsedAsItIs) {
+    const std::string latin1 =
+        "Gr\xFC\xDF"
+        "e";  // "Grüße" in Latin-1
+    fs::create_directory(latin1);
+    const BaseRow& r = row("[Gr\uFFFD\uFFFDe]");
+    EXPECT_EQ(r.name, latin1);
+    EXPECT_EQ(chooseBase(*kb, r), BaseChange::Changed);
+    EXPECT_EQ(fs::current_path(), dir() / latin1);
+    EXPECT_EQ(fs::file_size("jurnal.txt"), Register::kFileSize);
+}
+
 TEST_F(BaseChoiceTest, ExistingFilesAreKept) {
     fs::create_directory("kb");
     writeBytes("kb/predmets.txt", std::string(Catalogue::kFileSize, 'x'));
