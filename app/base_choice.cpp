@@ -59,8 +59,11 @@ BaseChange chooseBase(KnowledgeBase& kb, const BaseRow& row) {
                                        "\". База знаний осталась прежней."));
         return BaseChange::CannotEnter;
     }
-    // The constructors make what is missing, and report what they cannot make.
-    KnowledgeBase opened(kb.edition(), kb.notices(), kb.context().refresh, kb.state());
+    {
+        // The constructors make what is missing, and report what they cannot make (once).
+        CollapsingNotices::Scope once(kb.collapsingNotices());
+        KnowledgeBase opened(kb.edition(), kb.notices(), kb.context().refresh, kb.state());
+    }
     if (isPlainFile(KnowledgeBase::kCatalogueFile) && isPlainFile(KnowledgeBase::kRegisterFile))
         return BaseChange::Changed;
     if (previous.valid() && ::fchdir(previous.get()) == 0) {
