@@ -11,6 +11,8 @@ using StudentCode = std::uint8_t;
 
 constexpr CatalogueCode kNoCode = 0xFFFF;
 constexpr StudentCode kNoStudent = 0xFF;
+// importIndex when no import item is current.
+constexpr int kNoImport = -1;
 
 enum WorkMode : int {
     kModeDevelopment = 0,
@@ -32,7 +34,7 @@ struct ProgramState {
     bool devUnlocked = false;
     bool reportShown = false;
     // desktop edition
-    int importIndex = 0;
+    int importIndex = kNoImport;
 };
 
 }  // namespace klio

@@ -56,6 +56,23 @@ constexpr int kQuestion = 216;
 constexpr int kYes = 6;
 constexpr int kNo = 7;
 
+// Knowledge-base choice and export.
+constexpr int kChoose = 147;
+constexpr int kBasePicture = 160;
+constexpr int kExportPicture = 138;
+constexpr int kOptionsPanel = 139;
+constexpr int kOptionsColumns = 140;
+constexpr int kOptionsRows = 141;
+constexpr int kOneFile = 142;
+constexpr int kPerLesson = 143;
+constexpr int kOem = 144;
+constexpr int kAnsi = 145;
+constexpr int kExportDirectory = 146;
+constexpr int kFrameTop = 148;
+constexpr int kFrameBottom = 149;
+constexpr int kFrameLeft = 150;
+constexpr int kFrameRight = 151;
+
 constexpr int kUnnamed = -1;  // labels and frames nothing refers to
 
 }  // namespace klio::desktop::id

@@ -22,13 +22,14 @@ namespace {
 using namespace klio;
 using namespace klio::desktop;
 
-// The guide: the knowledge base's own, else the installed one, else the one of the source tree
-// this program was built from (so that a program run from its build folder has it too).
+// The guide: the knowledge base's own, else the installed one, else the copy the build puts beside
+// this program (so that a program run from its build folder has it too).
 std::vector<std::filesystem::path> helpFiles() {
     std::vector<std::filesystem::path> files{"help.txt",
                                              std::filesystem::path(KLIO_DATA_DIR) / "help.txt"};
-    const std::filesystem::path source(__FILE__);
-    if (source.is_absolute()) files.push_back(source.parent_path().parent_path() / "data/help.txt");
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) files.push_back(self.parent_path() / "help.txt");
     return files;
 }
 

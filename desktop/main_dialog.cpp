@@ -9,7 +9,9 @@
 
 #include "app/selection.h"
 #include "common/password.h"
+#include "desktop/chbase_dialog.h"
 #include "desktop/emblem.h"
+#include "desktop/export_dialog.h"
 #include "desktop/help_window.h"
 #include "desktop/ids.h"
 #include "desktop/resources.h"
@@ -47,6 +49,12 @@ MainDialog::MainDialog(Session& session, ListBoxRefresh& refresh)
     respond(id::kCancel, &MainDialog::clearCurrentField);
     respond(id::kOk, &MainDialog::runOk);
     respond(id::kHelp, &MainDialog::showHelp);
+    respond(id::kKnowledgeBase, &MainDialog::chooseKnowledgeBase);
+    respond(id::kExport, &MainDialog::exportLessons);
+    setResponse(id::kImportButton, [this] { imports_.list(); });
+    respond(id::kAdd, &MainDialog::add);
+    respond(id::kDelete, &MainDialog::remove);
+    respond(id::kList, &MainDialog::pickRow);
     initialState();
 }
 
@@ -124,14 +132,13 @@ void MainDialog::resetPanel() {
     for (int id : kNameFields) edit(id)->clear();
     session_.state.currentCode = kNoCode;
     session_.state.currentStudent = kNoStudent;
-    session_.state.importIndex = 0;
+    session_.state.importIndex = kNoImport;
 }
 
 void MainDialog::clearCurrentField() {
     ProgramState& s = session_.state;
     if (s.currentField == id::kImportField) {
-        s.importIndex = 0;
-        edit(id::kImportField)->clear();
+        imports_.clear();
         return;
     }
     app::Selection selection(session_.kb, app::kDesktopFieldBase);
@@ -142,8 +149,54 @@ void MainDialog::clearCurrentField() {
 }
 
 void MainDialog::runOk() {
+    QListWidget* list = listBox(id::kList);
+    if (list->hasFocus() && list->currentItem()) {
+        pickRow();
+        return;
+    }
     // With no mode button checked there is nothing to run; the modes plug in their own response.
     readMode();
+    if (session_.state.workMode == kModeExternal) runExternalProgram();
+}
+
+void MainDialog::pickRow() {
+    const int row = listBox(id::kList)->currentRow();
+    if (row < 0) return;
+    if (session_.state.currentField == id::kImportField) imports_.pick(row);
+}
+
+void MainDialog::add() {
+    if (session_.state.currentField == id::kImportField) imports_.add();
+}
+
+void MainDialog::remove() {
+    gui::Message confirm;
+    confirm.text = QStringLiteral(" Подтвердите удаление - ОК");
+    confirm.caption = QStringLiteral("ВНИМАНИЕ!");
+    confirm.icon = WinIcon::Stop;
+    confirm.buttons = gui::Buttons::OkCancel;
+    if (session_.messages.show(confirm) != gui::Answer::Ok) return;
+    const int row = listBox(id::kList)->currentRow();
+    if (session_.state.currentField == id::kImportField) imports_.remove(row);
+}
+
+void MainDialog::chooseKnowledgeBase() {
+    resetPanel();
+    ChBase choice(this, session_);
+    choice.exec();
+}
+
+void MainDialog::exportLessons() {
+    if (!code::hasSubject(session_.state.currentCode)) {
+        gui::Message refusal;
+        refusal.text = QStringLiteral("Не указана предметная область");
+        refusal.icon = WinIcon::Stop;
+        refusal.owner = this;
+        session_.messages.show(refusal);
+        return;
+    }
+    Export dialog(this, session_);
+    dialog.exec();
 }
 
 void MainDialog::showHelp() {

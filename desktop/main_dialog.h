@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "desktop/desktop_notices.h"
+#include "desktop/import_field.h"
 #include "desktop/session.h"
 #include "gui/dialog.h"
 
@@ -31,6 +32,17 @@ class MainDialog : public gui::Dialog {
     void runOk();              // "&Ок"
     void showHelp();           // "&Хэлп" and F1
 
+    // The knowledge-base choice, the export and the import list.
+    void chooseKnowledgeBase();
+    void exportLessons();
+    void add();      // "До&бавить": the import field (the name levels plug in beside it)
+    void remove();   // "Уда&лить", likewise
+    void pickRow();  // a double click in the list, or OK on a row
+    // Mode 4, for OK's mode dispatch: starts the program of the current import item.
+    void runExternalProgram() { imports_.runCurrent(); }
+
+    ImportField& importField() { return imports_; }
+
     // Reading the mode: the first checked mode button sets workMode; none checked keeps it.
     // Returns false when none is checked.
     bool readMode();
@@ -46,6 +58,7 @@ class MainDialog : public gui::Dialog {
     ListBoxRefresh& refresh_;
     std::function<bool()> closeCheck_;
     bool helpOpen_ = false;
+    ImportField imports_{*this, session_};
 };
 
 }  // namespace klio::desktop

@@ -88,6 +88,32 @@ constexpr std::array kResortControls = {
     ControlSpec{id::kOk, GlyphButton, "&Ок", 236, 72, 44, 20, gui::kPlain, Glyph::Ok},
 };
 
+constexpr std::array kBaseControls = {
+    ControlSpec{id::kBasePicture, PictureButton, nullptr, 7, 7, 36, 54},
+    ControlSpec{id::kList, ListBox, nullptr, 52, 7, 177, 57},
+    ControlSpec{id::kChoose, PictureButton, nullptr, 239, 4, 15, 64, gui::kDefault},
+};
+
+constexpr std::array kExportControls = {
+    ControlSpec{id::kExportPicture, PictureButton, nullptr, 4, 3, 73, 70},
+    ControlSpec{id::kFrameTop, ShadeLine, nullptr, 84, 4, 186, 1},
+    ControlSpec{id::kFrameBottom, ShadeLine, nullptr, 84, 71, 186, 1},
+    ControlSpec{id::kFrameLeft, ShadeLine, nullptr, 84, 4, 1, 68},
+    ControlSpec{id::kFrameRight, ShadeLine, nullptr, 269, 4, 1, 68},
+    ControlSpec{id::kOptionsPanel, ShadePanel, nullptr, 89, 10, 175, 55},
+    ControlSpec{id::kUnnamed, Static, "Тип экспорта", 104, 14, 53, 8},
+    ControlSpec{id::kUnnamed, Static, "Кодировка", 189, 15, 59, 8},
+    ControlSpec{id::kOptionsColumns, ShadeLine, nullptr, 172, 12, 1, 51},
+    ControlSpec{id::kOptionsRows, ShadeLine, nullptr, 90, 24, 173, 2},
+    ControlSpec{id::kOneFile, Radio, "В о&дном файле", 95, 30, 70, 10, gui::kGroup},
+    ControlSpec{id::kPerLesson, Radio, "В &разных файлах", 95, 47, 70, 10},
+    ControlSpec{id::kOem, Radio, "&OEM", 176, 28, 32, 10, gui::kGroup},
+    ControlSpec{id::kAnsi, Radio, "&ANSI", 215, 28, 32, 10},
+    ControlSpec{id::kUnnamed, Static, "Каталог экспорта", 178, 39, 76, 8},
+    ControlSpec{id::kExportDirectory, Edit, nullptr, 176, 48, 80, 12, gui::kAutoScroll},
+    ControlSpec{id::kChoose, PictureButton, nullptr, 275, 5, 15, 63, gui::kDefault},
+};
+
 }  // namespace
 
 const gui::DialogSpec kMainDialog{"ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ ",
@@ -99,6 +125,9 @@ const gui::DialogSpec kMainDialog{"ИНСТРУМЕНТАЛЬНО-ИСПОЛНИ
 const gui::DialogSpec kAboutBox{"О программе", 173, 110, "Arial Cyr", 10, kAboutControls};
 const gui::DialogSpec kHelpWindow{
     "Руководство пользователя", 298, 222, kCourier, 10, kHelpControls};
+const gui::DialogSpec kBaseDialog{
+    "Выбор базы знаний для работы", 264, 72, "MS Sans Serif", 8, kBaseControls};
+const gui::DialogSpec kExportDialog{"Экспорт", 295, 75, "MS Sans Serif", 8, kExportControls};
 const gui::DialogSpec kResortDialog{"Оптимизация данных", 313, 104,
                                     "MS Sans Serif",      8,   kResortControls};
 

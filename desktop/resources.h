@@ -1,6 +1,6 @@
 #pragma once
 // The dialog resources of klio: the main dialog, the About box, the help window and the
-// compaction dialog.
+// compaction dialog, the knowledge-base choice and the export.
 
 #include "gui/resource.h"
 
@@ -10,5 +10,7 @@ extern const gui::DialogSpec kMainDialog;
 extern const gui::DialogSpec kAboutBox;
 extern const gui::DialogSpec kHelpWindow;
 extern const gui::DialogSpec kResortDialog;
+extern const gui::DialogSpec kBaseDialog;
+extern const gui::DialogSpec kExportDialog;
 
 }  // namespace klio::desktop

@@ -45,6 +45,12 @@ bool KnowledgeBaseLock::tryExclusive() {
     return true;
 }
 
+void KnowledgeBaseLock::release() {
+    if (held_ != Held::None) env_.unlock(file_.get(), kKnowledgeBaseLockOffset, 1);
+    held_ = Held::None;
+    file_ = File();
+}
+
 KnowledgeBaseLock* KnowledgeBaseLock::ofRun() {
     return gRunLock;
 }

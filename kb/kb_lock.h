@@ -26,6 +26,9 @@ class KnowledgeBaseLock {
     // is there. False then.
     bool tryExclusive();
     bool exclusive() const { return held_ == Held::Exclusive; }
+    // Lets the lock go and closes the file, so that the next hold opens "predmets.txt" of the
+    // directory current then (a run that moves to another knowledge base).
+    void release();
 
     // The lock this process's run holds, if any: compaction changes that one, since a second
     // open of the file would be refused by the run's own shared lock.

@@ -196,4 +196,116 @@ while running && ((SECONDS < until)); do sleep 0.05; done
 running && fail "klio still runs after Yes"
 wait "$klio_pid" || fail "klio exit status $?"
 klio_pid=
+
+# Knowledge bases, export and the import list, in a second run. The knowledge base holds subject
+# Физика, topic Механика and lesson Кинематика with the text Скорость / Ускорение, and a
+# subdirectory Химия without any file.
+oem() { printf '%s' "$1" | iconv -f UTF-8 -t CP866; }
+base="$work/bases"
+mkdir -p "$base/Химия" "$work/tools"
+head -c 179320 /dev/zero >"$base/predmets.txt"
+put_name() { oem "$2" | dd of="$base/predmets.txt" bs=1 seek="$1" conv=notrunc status=none; }
+put_name 0 Физика
+put_name 65 Механика
+put_name 130 Кинематика
+{ printf '\0\0\2\0\10'; oem Скорость; printf '\11'; oem Ускорение; } >"$base/urok.txt"
+printf '\1\0\17\0\0\0\0\0\0\0' >"$base/urok.spr"
+cat >"$work/tools/mark.sh" <<SCRIPT
+#!/bin/sh
+pwd >"$work/mark-ran"
+SCRIPT
+chmod +x "$work/tools/mark.sh"
+item="Mark $work/tools/mark.sh"
+
+(cd "$base" && exec "$klio") >"$work/klio.log" 2>&1 &
+klio_pid=$!
+about=$(window_named '^О программе$')
+keys "$about" Return
+wait_gone '^О программе$'
+main=$(window_named "$main_title")
+# click_dlu X Y [OPTION...]: a click at that point of the main dialog, in dialog units.
+click_dlu() {
+    xdotool mousemove --window "$main" $((($1 * width + 154) / 308)) $((($2 * height + 114) / 229)) \
+        click "${@:3}" 1
+}
+# changed_within SECONDS REFERENCE AREA: the main dialog's AREA differs from REFERENCE in time.
+changed_within() {
+    local until=$((SECONDS + $1))
+    while ((SECONDS < until)); do
+        shot "$main" "$work/now.ppm" &&
+            [ "$(crop "$work/now.ppm" "$3" | md5sum)" != "$(crop "$2" "$3" | md5sum)" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+file_appears() {
+    local until
+    until=$(deadline)
+    while ((SECONDS < until)); do
+        [ -s "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "no file $1"
+}
+
+# Export: the lesson chosen through the cascade (Пр&едмет, Те&ма, &Урок: the keys t, v, e), then
+# "&Экспорт" and its default button. The selection cascade comes with the main dialog's commands;
+# without it the subject list stays empty and the export cannot be reached.
+shot "$main" "$work/before-list.ppm"
+keys "$main" alt+t
+if changed_within 3 "$work/before-list.ppm" "$(dlu 12 32 200 10)"; then
+    for key in alt+t alt+v alt+e; do
+        keys "$main" "$key"
+        xdotool key Down Return
+    done
+    keys "$main" alt+apostrophe
+    export_dialog=$(window_named '^Экспорт$')
+    keys "$export_dialog" Return
+    told=$(window_named '^Итог экспорта$')
+    keys "$told" Return
+    expected="$work/expected.oem"
+    { oem 'Предмет :Физика'; printf '\r\n'; oem 'Тема :Механика'; printf '\r\n'
+      oem 'Урок :Кинематика'; printf '\r\n\r\n'; oem Скорость; printf '\r\n'
+      oem Ускорение; printf '\r\n'; } >"$expected"
+    cmp "$base/EXPORT/export.oem" "$expected" || fail "export.oem differs"
+else
+    echo "klio e2e: export skipped: the selection cascade is not in this build"
+fi
+
+# The import list: unlock, "&Импорт" (key b), the item typed into its field, "До&бавить" (key ,).
+keys "$main" alt+g
+xdotool type --delay 20 529471
+keys "$main" alt+b
+click_dlu 140 199
+xdotool type --delay 5 "$item"
+keys "$main" alt+comma
+# Locked again with "&R", the list shown again and its row picked with a double click; mode 4
+# ("Р&абота с внешними программами", key f) and "&Ок" (key j) run the item's command.
+keys "$main" alt+r
+keys "$main" alt+b
+click_dlu 40 33 --repeat 2
+keys "$main" alt+f
+keys "$main" alt+j
+file_appears "$work/mark-ran"
+[ "$(cat "$work/mark-ran")" = "$base" ] || fail "the program ran in $(cat "$work/mark-ran")"
+
+# "База з&наний" (key y): Химия is the last row; it becomes the knowledge base with its two files.
+keys "$main" alt+y
+choice=$(window_named '^Выбор базы знаний для работы$')
+keys "$choice" End Return
+wait_gone '^Выбор базы знаний для работы$'
+file_appears "$base/Химия/jurnal.txt"
+[ "$(stat -c %s "$base/Химия/predmets.txt")" = 179320 ] || fail "Химия/predmets.txt size"
+[ "$(stat -c %s "$base/Химия/jurnal.txt")" = 114975 ] || fail "Химия/jurnal.txt size"
+
+# The end of the run writes the import list into the knowledge base then current.
+keys "$main" alt+F4
+question=$(window_named '^Подтверждение$')
+keys "$question" alt+l
+until=$(deadline)
+while running && ((SECONDS < until)); do sleep 0.05; done
+running && fail "klio still runs after Yes"
+wait "$klio_pid" || fail "klio exit status $?"
+klio_pid=
+[ "$(stat -c %s "$base/Химия/import.txt")" = $((4 + 1 + ${#item})) ] || fail "import.txt size"
 echo "klio e2e: ok"

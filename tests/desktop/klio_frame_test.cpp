@@ -123,7 +123,7 @@ TEST_F(KlioFrame, ResetLocksAgainChecksStudyAndClearsEveryChoice) {
         EXPECT_TRUE(d.edit(field)->text().isEmpty()) << field;
     EXPECT_EQ(state().currentCode, kNoCode);
     EXPECT_EQ(state().currentStudent, kNoStudent);
-    EXPECT_EQ(state().importIndex, 0);
+    EXPECT_EQ(state().importIndex, kNoImport);
     for (int id : kLockedOnly) EXPECT_TRUE(d.control(id)->isEnabled()) << id;
 }
 
@@ -143,7 +143,7 @@ TEST_F(KlioFrame, EscClearsTheCurrentFieldAndItsLevelAndBelowAndNeverCloses) {
         {id::kTestField, code::make(1, 2, 3), pupil, 7},
         {id::kGroupField, chosen, kNoStudent, 7},
         {id::kStudentField, chosen, student::make(5), 7},
-        {id::kImportField, chosen, pupil, 0},
+        {id::kImportField, chosen, pupil, kNoImport},
         {0, chosen, pupil, 7},
     };
     MainDialog& d = dialog();
