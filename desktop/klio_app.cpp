@@ -30,15 +30,8 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
 KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
                  std::vector<std::filesystem::path> helpFiles)
     : notices_(messages),
-      catalogue_(kCatalogueFile, {notices_, refresh_, state_, TextCodec::ansi()}),
-      journal_(kRegisterFile, {notices_, refresh_, state_, TextCodec::ansi()}),
-      session_{state_,
-               catalogue_,
-               journal_,
-               messages,
-               beeper,
-               std::move(password),
-               std::move(helpFiles)},
+      kb_(app::Edition::Desktop, notices_, refresh_, state_),
+      session_{kb_, state_, messages, beeper, std::move(password), std::move(helpFiles)},
       main_(std::make_unique<MainDialog>(session_, refresh_)),
       helpKey_(*main_) {
     state_.currentCode = kNoCode;

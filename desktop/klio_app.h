@@ -8,13 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "desktop/desktop_notices.h"
 #include "desktop/main_dialog.h"
 #include "desktop/session.h"
-#include "kb/catalogue.h"
-#include "register/register.h"
 
 namespace klio::desktop {
 
@@ -32,10 +31,8 @@ class HelpKey : public QObject {
 
 class KlioApp {
   public:
-    static constexpr const char* kCatalogueFile = "predmets.txt";
-    static constexpr const char* kRegisterFile = "jurnal.txt";
-
-    // Builds the stores in the current directory (creating missing files) and the main dialog.
+    // Builds the knowledge base in the current directory (the catalogue, then the register,
+    // creating missing files) and the main dialog.
     KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
             std::vector<std::filesystem::path> helpFiles);
     ~KlioApp();
@@ -61,9 +58,8 @@ class KlioApp {
 
     ProgramState state_;
     DesktopNotices notices_;
-    ListBoxRefresh refresh_;
-    Catalogue catalogue_;
-    Register journal_;
+    ListBoxRefresh refresh_{state_};
+    app::KnowledgeBase kb_;
     Session session_;
     std::unique_ptr<MainDialog> main_;
     HelpKey helpKey_;

@@ -42,7 +42,7 @@ void ResortDialog::compact() {
     for (int id : {id::kQuestion, id::kQuestionFrame, id::kYes, id::kNo}) setVisible(id, false);
     repaint();
     // The names come from one read of the catalogue, not one per record.
-    names_ = session_.catalogue.load();
+    names_ = session_.kb.catalogue().load();
     const ProgramState& state = session_.state;
     CompactionOutcome outcome;
     if (state.testsTouched) {

@@ -5,19 +5,18 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "gui/beeper.h"
 #include "gui/message_box.h"
-#include "kb/catalogue.h"
-#include "register/register.h"
 
 namespace klio::desktop {
 
 struct Session {
+    // The catalogue, the register and the stores, in code page 1251.
+    app::KnowledgeBase& kb;
     ProgramState& state;
-    Catalogue& catalogue;
-    Register& journal;
     gui::MessageBoxes& messages;
     gui::Beeper& beeper;
     PasswordSetting password;

@@ -254,17 +254,17 @@ TEST_F(KlioFrame, TheDataLayersNoticesAndRefreshReachTheBoxAndTheList) {
     QListWidget* list = dialog().listBox(id::kList);
     for (int i = 0; i < 8; ++i) list->addItem(QString());
     const std::string name = gui::toAnsi(QStringLiteral("Ёмкости"));
-    ASSERT_EQ(app->session().catalogue.addSubject(name), 0);
+    ASSERT_EQ(app->session().kb.catalogue().addSubject(name), 0);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("Ёмкости"));
     EXPECT_EQ(list->currentRow(), 0) << "the added row is selected";
 
-    app->session().catalogue.addSubject(name);  // a duplicate: reported, nothing written
+    app->session().kb.catalogue().addSubject(name);  // a duplicate: reported, nothing written
     ASSERT_EQ(messages.seen.size(), 1u);
     EXPECT_FALSE(messages.seen[0].text.isEmpty());
     EXPECT_EQ(messages.seen[0].buttons, gui::Buttons::Ok);
     EXPECT_TRUE(list->item(1)->text().isEmpty());
 
-    app->session().catalogue.deleteSubject(code::make(0));
+    app->session().kb.catalogue().deleteSubject(code::make(0));
     EXPECT_TRUE(list->item(0)->text().isEmpty()) << "a deleted slot's row is emptied";
 }
 

@@ -31,9 +31,9 @@ class ResortTest : public KlioFrame {
     void SetUp() override {
         KlioFrame::SetUp();
         if (IsSkipped()) return;
-        app->session().catalogue.addSubject(gui::toAnsi(QStringLiteral("Физика")));
+        app->session().kb.catalogue().addSubject(gui::toAnsi(QStringLiteral("Физика")));
         // A lesson saved twice: the store holds one dead record.
-        LessonStore lessons(app->session().catalogue.context().notices, state(), TextCodec::ansi());
+        LessonStore lessons = app->session().kb.lessonStore();
         auto index = lessons.loadIndex();
         lessons.appendLesson(index, code::make(0, 0, 0), textToLines("first"));
         lessons.appendLesson(index, code::make(0, 0, 0), textToLines("second"));
