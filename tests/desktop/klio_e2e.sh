@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Without a display, klio's message and status. Then the real klio on a private Xvfb display in
 # a fresh directory, driven with xdotool: the data files made before the About box, the About
-# box closed with Enter, a wrong and then the right password, and the close check answered No
-# (still running) and then Yes (the program ends).
+# box closed with Enter, a wrong and then the right password, a subject added through its field
+# and found in predmets.txt, and the close check answered No (still running) and then Yes (the
+# program ends). KLIO_E2E_SHOT=file.png keeps a screenshot taken after the add.
 # Every step waits for its condition with a deadline. Exit code 77 means "skipped".
 set -euo pipefail
 
 klio=$(realpath "$1")
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import iconv od; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
@@ -135,6 +136,25 @@ keys "$main" alt+g
 wait_picture "$main" asked
 xdotool type --delay 20 529471
 wait_picture "$main" unlocked
+
+# A subject with ё added through the subject field: "Пр&едмет" (Е lies on T) lists the
+# subjects, a click puts the caret into the field, "До&бавить" (Б lies on the comma) adds it,
+# and predmets.txt holds it in code page 866.
+subject='Ёлки и ёжики'
+subject_866=$(printf '%s' "$subject" | iconv -f UTF-8 -t CP866 | od -An -tx1 | tr -d ' \n')
+holds_subject() { od -An -tx1 -v "$work/kb/predmets.txt" | tr -d ' \n' | grep -q "$subject_866"; }
+keys "$main" alt+t
+read -r fx fy < <(echo "$(((55 * width + 154) / 308)) $(((109 * height + 114) / 229))")
+xdotool mousemove --window "$main" "$fx" "$fy" click 1
+xdotool type --delay 20 "$subject"
+keys "$main" alt+comma
+until=$(deadline)
+until holds_subject; do
+    ((SECONDS < until)) || fail "predmets.txt does not hold the added subject"
+    sleep 0.05
+done
+[ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size after the add"
+[ -n "${KLIO_E2E_SHOT:-}" ] && import -window root "$KLIO_E2E_SHOT" 2>/dev/null
 
 # The close check: No keeps the program, Yes ends it.
 keys "$main" alt+F4
