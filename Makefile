@@ -34,8 +34,10 @@ install: setup
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The data-layer and terminal benchmarks, then the start-up of klio against kliodos.
 bench: build
 	$(BUILD)/bench/klio_bench
+	bash bench/startup.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -44,7 +44,8 @@ status=0
 
 # Xvfb picks a free display itself and reports its number once it accepts clients.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
+# -noreset: a short-lived xdotool client must not make the server reset under klio.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
 xvfb_pid=$!
 read -r -t 30 number <"$work/displayfd" || fail "Xvfb reported no display"
 export DISPLAY=":$number"
