@@ -32,8 +32,7 @@ export XDG_CONFIG_HOME=$work/config LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256co
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 fail() {
-    echo "startup bench: $* (display $DISPLAY, Xvfb $(kill -0 "$xvfb_pid" 2>/dev/null && echo alive || echo gone))" >&2
-    xdpyinfo >/dev/null 2>&1 && echo "(the display answers now; run $i)" >&2
+    echo "startup bench: $*" >&2
     [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
     exit 1
 }
@@ -49,7 +48,7 @@ median_ms() { sort -n | awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; prin
 # klio: Xvfb picks a free display and reports its number once it accepts clients; it must not
 # reset when the last client (the klio of the run before) goes, or the next start finds no display.
 mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
 xvfb_pid=$!
 read -r -t 30 number <"$work/displayfd" || fail "no Xvfb display"
 export DISPLAY=":$number"
