@@ -45,14 +45,9 @@ poll() {
 }
 median_ms() { sort -n | awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; printf "%.1f", m / 1000 }'; }
 
-# klio: Xvfb picks a free display and reports its number once it accepts clients; it must not
-# reset when the last client (the klio of the run before) goes, or the next start finds no display.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 30 number <"$work/displayfd" || fail "no Xvfb display"
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# klio, on a private X display.
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb-display.sh"
+xvfb_start "$work" || fail "no Xvfb display"
 about_shown() { [ -n "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ]; }
 for ((i = 0; i < runs; i++)); do
     start=$(now_us)

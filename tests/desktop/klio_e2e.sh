@@ -42,14 +42,8 @@ status=0
 [ "$status" = 1 ] && grep -q 'нет такого каталога' "$work/missing.err" ||
     fail "missing directory: status $status, $(cat "$work/missing.err")"
 
-# Xvfb picks a free display itself and reports its number once it accepts clients.
-mkfifo "$work/displayfd"
-# -noreset: a short-lived xdotool client must not make the server reset under klio.
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 30 number <"$work/displayfd" || fail "Xvfb reported no display"
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-display.sh"
+xvfb_start "$work" || fail "Xvfb reported no display"
 export XDG_CONFIG_HOME="$work/config"  # the default developer password
 
 deadline() { echo $((SECONDS + ${1:-30})); }
