@@ -65,8 +65,10 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run $(FUZZ_BUILD) $(SECONDS)
 
+# The data-layer and terminal benchmarks, then the start-up of klio against kliodos.
 bench: build
 	$(BUILD)/bench/klio_bench
+	bash bench/startup.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

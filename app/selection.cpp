@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "register/progress_report.h"
+
 namespace klio::app {
 namespace {
 
@@ -112,6 +114,50 @@ void Selection::clearFrom(Level level) {
 std::optional<Level> Selection::missingParent(Level level) const {
     if (headsChain(level) || chosen(parentOf(level))) return std::nullopt;
     return parentOf(level);
+}
+
+void Selection::enter(Level level) {
+    kb_.state().reportShown = false;
+    setCurrent(level);
+    clearFrom(level);
+}
+
+std::optional<Level> Selection::cancelCurrent() {
+    const auto level = current();
+    if (level) clearFrom(*level);
+    return level;
+}
+
+void Selection::reset() {
+    ProgramState& state = kb_.state();
+    state.currentCode = kNoCode;
+    state.currentStudent = kNoStudent;
+    state.reportShown = false;
+}
+
+std::optional<std::vector<std::string>> Selection::report() {
+    auto lines = buildProgressReport(kb_.journal(), kb_.catalogue(), kb_.state());
+    if (lines) kb_.state().reportShown = true;
+    return lines;
+}
+
+bool Selection::showsReport() const {
+    return kb_.state().reportShown;
+}
+
+void Selection::listEmptied() {
+    kb_.state().reportShown = false;
+}
+
+bool Selection::isSlotRow(Level level, int row) const {
+    return !showsReport() && row >= 0 && row < slotCount(level);
+}
+
+bool Selection::pick(int row) {
+    const auto level = current();
+    if (!level || !isSlotRow(*level, row)) return false;
+    setSlot(*level, row);
+    return true;
 }
 
 unsigned Selection::slotCode(Level level, int slot) const {

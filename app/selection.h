@@ -50,8 +50,29 @@ class Selection {
     // The parent level when it has nothing chosen, so that the level cannot be listed yet.
     std::optional<Level> missingParent(Level level) const;
 
-    // Whether a list row stands for a slot of the level.
-    static bool isSlotRow(Level level, int row) { return row >= 0 && row < slotCount(level); }
+    // Listing `level`: the list feeds it from now on, and its choice and every deeper one of its
+    // chain are dropped. The list shows the level's slots, not the progress report.
+    void enter(Level level);
+    // Cancelling the current level's choice: it and every deeper level of its chain unchosen.
+    // Returns the level whose field is to be emptied; nothing without a current level.
+    std::optional<Level> cancelCurrent();
+    // Every choice dropped, as after locking Development mode again.
+    void reset();
+
+    // The progress report for the current student and choice, shown in place of the list; its
+    // rows stand for no slot until a level is listed again. nullopt (and the list as it was) when
+    // the report is refused, which the register has reported.
+    std::optional<std::vector<std::string>> report();
+    bool showsReport() const;
+    // The list was emptied: it shows no report any more.
+    void listEmptied();
+
+    // Whether list row `row` stands for a slot of the level: a row within the level's slots
+    // while the list does not show the progress report.
+    bool isSlotRow(Level level, int row) const;
+    // Picking row `row` of the list: the current level's slot becomes the row. False (nothing
+    // chosen) without a current level or when the row stands for no slot.
+    bool pick(int row);
 
     // The names of every slot of the level under the current choice above it, in slot order
     // (free slots as empty names). A failing read is reported once for the whole list.

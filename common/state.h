@@ -30,9 +30,10 @@ struct ProgramState {
     float runScore = 0.0f;
     bool testsTouched = false;
     bool lessonsTouched = false;
+    // The list shows the progress report, whose rows stand for no slot.
+    bool reportShown = false;
     // text-mode edition
     bool devUnlocked = false;
-    bool reportShown = false;
     // desktop edition
     int importIndex = kNoImport;
 };

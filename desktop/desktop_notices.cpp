@@ -17,7 +17,7 @@ void DesktopNotices::report(const Notice& notice) {
 
 void ListBoxRefresh::refreshLevel(Level, int slot, const std::string& name, bool added) {
     // A slot the list does not show (another level is listed, or none) leaves the list alone.
-    if (!list_ || slot < 0 || slot >= list_->count()) return;
+    if (!list_ || state_.reportShown || slot < 0 || slot >= list_->count()) return;
     list_->item(slot)->setText(gui::fromAnsi(name));
     if (added) list_->setCurrentRow(slot);
 }

@@ -19,13 +19,16 @@ class DesktopNotices final : public Notices {
 };
 
 // Rows are slots: an add or a delete rewrites row `slot` with the slot's new name, and an add
-// selects it. Before the main dialog exists (or after it is gone) there is nothing to refresh.
+// selects it. Before the main dialog exists (or after it is gone), and while the list shows the
+// progress report, there is nothing to refresh.
 class ListBoxRefresh final : public ListRefresh {
   public:
+    explicit ListBoxRefresh(const ProgramState& state) : state_(state) {}
     void attach(QListWidget* list) { list_ = list; }
     void refreshLevel(Level level, int slot, const std::string& name, bool added) override;
 
   private:
+    const ProgramState& state_;
     QListWidget* list_ = nullptr;
 };
 

@@ -31,7 +31,7 @@ KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetti
                  std::vector<std::filesystem::path> helpFiles)
     : notices_(messages),
       kb_(app::Edition::Desktop, notices_, refresh_, state_),
-      session_{state_, kb_, messages, beeper, std::move(password), std::move(helpFiles)},
+      session_{kb_, state_, messages, beeper, std::move(password), std::move(helpFiles)},
       main_(std::make_unique<MainDialog>(session_, refresh_)),
       helpKey_(*main_) {
     state_.currentCode = kNoCode;

@@ -31,7 +31,8 @@ class HelpKey : public QObject {
 
 class KlioApp {
   public:
-    // Builds the stores in the current directory (creating missing files) and the main dialog.
+    // Builds the knowledge base in the current directory (the catalogue, then the register,
+    // creating missing files) and the main dialog.
     KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
             std::vector<std::filesystem::path> helpFiles);
     ~KlioApp();
@@ -57,7 +58,7 @@ class KlioApp {
 
     ProgramState state_;
     DesktopNotices notices_;
-    ListBoxRefresh refresh_;
+    ListBoxRefresh refresh_{state_};
     app::KnowledgeBase kb_;
     Session session_;
     std::unique_ptr<MainDialog> main_;

@@ -15,8 +15,7 @@
 #include "desktop/help_window.h"
 #include "desktop/ids.h"
 #include "desktop/resources.h"
-#include "kb/catalogue.h"
-#include "register/register.h"
+#include "gui/codec.h"
 
 namespace klio::desktop {
 namespace {
@@ -34,10 +33,42 @@ constexpr std::array kNameFields = {id::kPasswordField, id::kSubjectField, id::k
                                     id::kLessonField,   id::kTestField,    id::kGroupField,
                                     id::kStudentField,  id::kImportField};
 
+// The dialog's own words and list button for each level, in chain order.
+struct LevelWords {
+    int listButton;
+    const char* tooLong;
+    const char* taken;
+    const char* beforeParent;  // nullptr: the level heads its chain
+};
+
+constexpr std::array<LevelWords, kLevelCount> kWords{{
+    {id::kSubjectButton, "Слишком длинное имя предмета", "Дублирование названия предмета", nullptr},
+    {id::kTopicButton, "Слишком длинное имя темы", "Дублирование названия темы",
+     "Выбор темы доступен после выбора предмета"},
+    {id::kLessonButton, "Слишком длинное название урока", "Дублирование названия урока",
+     "Выбор урока доступен после выбора темы"},
+    {id::kTestButton, "Слишком длинное название теста", "Дублирование названия теста",
+     "Выбор теста доступен после выбора урока"},
+    {id::kGroupButton, "Слишком длинное название группы", "Дублирование названия группы", nullptr},
+    {id::kStudentButton, "Слишком длинное имя студента", "Дублирование имени студента",
+     "Выбор студента доступен после выбора группы"},
+}};
+
+const LevelWords& wordsOf(Level level) {
+    return kWords[static_cast<std::size_t>(level)];
+}
+
+int fieldOf(Level level) {
+    return app::fieldOf(level, app::kDesktopFieldBase);
+}
+
 }  // namespace
 
 MainDialog::MainDialog(Session& session, ListBoxRefresh& refresh)
-    : Dialog(kMainDialog, nullptr), session_(session), refresh_(refresh) {
+    : Dialog(kMainDialog, nullptr),
+      session_(session),
+      refresh_(refresh),
+      selection_(session.kb, app::kDesktopFieldBase) {
     // A main window of its own: minimize box, no maximize box; the size is fixed.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -52,9 +83,16 @@ MainDialog::MainDialog(Session& session, ListBoxRefresh& refresh)
     respond(id::kKnowledgeBase, &MainDialog::chooseKnowledgeBase);
     respond(id::kExport, &MainDialog::exportLessons);
     setResponse(id::kImportButton, [this] { imports_.list(); });
-    respond(id::kAdd, &MainDialog::add);
-    respond(id::kDelete, &MainDialog::remove);
     respond(id::kList, &MainDialog::pickRow);
+    respond(id::kAdd, &MainDialog::addName);
+    respond(id::kRename, &MainDialog::renameRow);
+    respond(id::kDelete, &MainDialog::deleteRow);
+    respond(id::kReport, &MainDialog::showReport);
+    for (int l = 0; l < kLevelCount; ++l) {
+        const auto level = static_cast<Level>(l);
+        setResponse(wordsOf(level).listButton, [this, level] { listLevel(level); });
+    }
+    setModeRun(kModeExternal, [this] { runExternalProgram(); });
     initialState();
 }
 
@@ -68,7 +106,7 @@ void MainDialog::initialState() {
     setVisible(id::kTestField, false);
     setVisible(id::kPasswordField, false);
     for (int id : kModeButtons) setChecked(id, false);
-    listBox(id::kList)->clear();
+    emptyList();
 }
 
 MainDialog::Lock MainDialog::lock() const {
@@ -81,8 +119,13 @@ void MainDialog::emptyPassword() {
     edit(id::kPasswordField)->clear();
 }
 
-void MainDialog::askPassword() {
+void MainDialog::emptyList() {
     listBox(id::kList)->clear();
+    selection_.listEmptied();
+}
+
+void MainDialog::askPassword() {
+    emptyList();
     setVisible(id::kPasswordField, true);
     edit(id::kPasswordField)->setFocus();
     emptyPassword();
@@ -97,7 +140,7 @@ void MainDialog::checkPassword() {
         emptyPassword();
         return;
     }
-    listBox(id::kList)->clear();
+    emptyList();
     for (int id : kDevelopmentOnly) setEnabled(id, true);
     setVisible(id::kTestField, true);
     setVisible(id::kPasswordField, false);
@@ -124,15 +167,138 @@ void MainDialog::resetPanel() {
         setChecked(id::kModeStudy, true);
         session_.state.workMode = kModeStudy;
     }
-    listBox(id::kList)->clear();
+    emptyList();
     for (int id : kDevelopmentOnly) setEnabled(id, false);
     setVisible(id::kTestField, false);
     setVisible(id::kPasswordField, false);
     for (int id : kLockedOnly) setEnabled(id, true);
     for (int id : kNameFields) edit(id)->clear();
-    session_.state.currentCode = kNoCode;
-    session_.state.currentStudent = kNoStudent;
+    selection_.reset();
     session_.state.importIndex = kNoImport;
+}
+
+void MainDialog::say(const char* text, std::optional<QString> caption,
+                     std::optional<WinIcon> icon) {
+    gui::Message m;
+    m.text = QString::fromUtf8(text);
+    m.caption = std::move(caption);
+    m.icon = icon;
+    session_.messages.show(m);
+}
+
+void MainDialog::listLevel(Level level) {
+    selection_.enter(level);
+    for (int l = static_cast<int>(level); l <= static_cast<int>(chainEnd(level)); ++l)
+        edit(fieldOf(static_cast<Level>(l)))->clear();
+    if (const auto parent = selection_.missingParent(level)) {
+        say(wordsOf(level).beforeParent, QStringLiteral("Неверный выбор"), std::nullopt);
+        listLevel(*parent);
+        return;
+    }
+    QListWidget* list = listBox(id::kList);
+    list->clear();
+    for (const std::string& name : selection_.names(level)) list->addItem(gui::fromAnsi(name));
+    // As in the text edition: the list takes the focus on its first row, so Enter picks at once.
+    if (list->count() > 0) list->setCurrentRow(0);
+    list->setFocus();
+}
+
+int MainDialog::selectedRow() const {
+    const QListWidget* list = listBox(id::kList);
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+
+void MainDialog::pickRow() {
+    if (session_.state.currentField == id::kImportField) {
+        imports_.pick(selectedRow());
+        return;
+    }
+    // The report's rows stand for no slot: picking one does nothing.
+    if (selection_.showsReport()) return;
+    const int row = selectedRow();
+    if (row < 0) return;
+    const QString text = listBox(id::kList)->item(row)->text();
+    if (text.isEmpty()) {
+        say("Выбираемая строка списка пуста", std::nullopt, WinIcon::Information);
+        return;
+    }
+    if (!selection_.pick(row)) return;
+    edit(fieldOf(*selection_.current()))->setText(text);
+}
+
+std::string MainDialog::typedName() const {
+    const auto* field = qobject_cast<QLineEdit*>(control(session_.state.currentField));
+    if (!field) return {};
+    std::string name = gui::toAnsi(field->text());
+    if (name.size() > kNameInputMax) name.resize(kNameInputMax);
+    return name;
+}
+
+void MainDialog::addName() {
+    if (session_.state.currentField == id::kImportField) {
+        imports_.add();
+        return;
+    }
+    const auto level = selection_.current();
+    if (!level) return;
+    selection_.add(*level, typedName());
+}
+
+void MainDialog::renameRow() {
+    const std::string name = typedName();
+    const auto level = selection_.current();
+    if (!level && !name.empty()) return;
+    const LevelWords& words = wordsOf(level.value_or(Level::Subject));
+    const int row = selectedRow();
+    const app::RenameCheck check =
+        level ? selection_.checkRename(*level, name, row) : app::RenameCheck::Empty;
+    switch (check) {
+        case app::RenameCheck::Empty:
+            say("Новое название не введено", QStringLiteral("Ошибка редактирования"),
+                WinIcon::Exclamation);
+            return;
+        case app::RenameCheck::TooLong:
+            say(words.tooLong, std::nullopt, WinIcon::Stop);
+            return;
+        case app::RenameCheck::Taken:
+            say(words.taken, std::nullopt, WinIcon::Information);
+            return;
+        case app::RenameCheck::NoRow:
+            say("До редактирования выберите элемент списка", std::nullopt, WinIcon::Information);
+            return;
+        case app::RenameCheck::Ok:
+            break;
+    }
+    selection_.rename(*level, row, name);
+    QListWidget* list = listBox(id::kList);
+    list->item(row)->setText(gui::fromAnsi(name));
+    list->setCurrentRow(row);
+    selection_.setSlot(*level, row);
+}
+
+void MainDialog::deleteRow() {
+    gui::Message question;
+    question.text = QStringLiteral(" Подтвердите удаление - ОК");
+    question.caption = QStringLiteral("ВНИМАНИЕ!");
+    question.icon = WinIcon::Stop;
+    question.buttons = gui::Buttons::OkCancel;
+    if (session_.messages.show(question) != gui::Answer::Ok) return;
+    if (session_.state.currentField == id::kImportField) {
+        imports_.remove(selectedRow());
+        return;
+    }
+    const auto level = selection_.current();
+    if (!level) return;
+    selection_.remove(*level, selectedRow());
+}
+
+void MainDialog::showReport() {
+    const auto lines = selection_.report();
+    if (!lines) return;
+    QListWidget* list = listBox(id::kList);
+    list->clear();
+    for (const std::string& line : *lines) list->addItem(gui::fromAnsi(line));
 }
 
 void MainDialog::clearCurrentField() {
@@ -141,43 +307,18 @@ void MainDialog::clearCurrentField() {
         imports_.clear();
         return;
     }
-    app::Selection selection(session_.kb, app::kDesktopFieldBase);
-    const std::optional<Level> level = selection.current();
-    if (!level) return;  // no current field
-    edit(s.currentField)->clear();
-    selection.clearFrom(*level);
+    if (const auto level = selection_.cancelCurrent()) edit(fieldOf(*level))->clear();
 }
 
 void MainDialog::runOk() {
-    QListWidget* list = listBox(id::kList);
-    if (list->hasFocus() && list->currentItem()) {
+    if (listBox(id::kList)->hasFocus() && selectedRow() >= 0) {
         pickRow();
         return;
     }
-    // With no mode button checked there is nothing to run; the modes plug in their own response.
-    readMode();
-    if (session_.state.workMode == kModeExternal) runExternalProgram();
-}
-
-void MainDialog::pickRow() {
-    const int row = listBox(id::kList)->currentRow();
-    if (row < 0) return;
-    if (session_.state.currentField == id::kImportField) imports_.pick(row);
-}
-
-void MainDialog::add() {
-    if (session_.state.currentField == id::kImportField) imports_.add();
-}
-
-void MainDialog::remove() {
-    gui::Message confirm;
-    confirm.text = QStringLiteral(" Подтвердите удаление - ОК");
-    confirm.caption = QStringLiteral("ВНИМАНИЕ!");
-    confirm.icon = WinIcon::Stop;
-    confirm.buttons = gui::Buttons::OkCancel;
-    if (session_.messages.show(confirm) != gui::Answer::Ok) return;
-    const int row = listBox(id::kList)->currentRow();
-    if (session_.state.currentField == id::kImportField) imports_.remove(row);
+    // With no mode button checked there is nothing to run.
+    if (!readMode()) return;
+    const auto run = modeRuns_.find(session_.state.workMode);
+    if (run != modeRuns_.end() && run->second) run->second();
 }
 
 void MainDialog::chooseKnowledgeBase() {

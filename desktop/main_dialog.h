@@ -1,10 +1,16 @@
 #pragma once
 // klio's main dialog: the one main window of the program. It holds the lock of Development mode
-// (locked, password asked, unlocked), the work-mode buttons, the list and the name fields.
-// Commands reach it by control id: its own below, the others plugged in with setResponse.
+// (locked, password asked, unlocked), the work-mode buttons, the list and the name fields, and
+// moves names between them and the selection of the application layer. Commands reach it by
+// control id: its own below, the others plugged in with setResponse; the work modes that OK runs
+// plug in with setModeRun.
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <string>
 
+#include "app/selection.h"
 #include "desktop/desktop_notices.h"
 #include "desktop/import_field.h"
 #include "desktop/session.h"
@@ -16,28 +22,37 @@ class MainDialog : public gui::Dialog {
   public:
     enum class Lock { Locked, PasswordAsked, Unlocked };
 
+    // The most a name field hands to add and rename.
+    static constexpr std::size_t kNameInputMax = 79;
+
     MainDialog(Session& session, ListBoxRefresh& refresh);
     ~MainDialog() override;
 
     // Asked when the window is to close; closing goes on only when it returns true.
     void setCloseCheck(std::function<bool()> check) { closeCheck_ = std::move(check); }
+    // What OK runs in work mode `mode` (a WorkMode) once no list row is to be picked.
+    void setModeRun(int mode, std::function<void()> run) { modeRuns_[mode] = std::move(run); }
 
     Lock lock() const;
+    app::Selection& selection() { return selection_; }
 
     // The commands of this dialog, by control id.
-    void askPassword();        // "&Пароль"
-    void checkPassword();      // the password field, on every change
-    void resetPanel();         // "&R"
+    void askPassword();    // "&Пароль"
+    void checkPassword();  // the password field, on every change
+    void resetPanel();     // "&R"
+    void listLevel(Level level);  // "Пр&едмет", "Те&ма", "&Урок", "&Тест", "&Группа", "Сту&дент"
+    void pickRow();            // a double click in the list, or OK while the list has the focus
     void clearCurrentField();  // "&Кэнсел" and Esc
+    void addName();            // "До&бавить"
+    void renameRow();          // "Редактиро&вание"
+    void deleteRow();          // "Уда&лить"
+    void showReport();         // " &ЖУРНАЛ УСПЕВАЕМОСТИ "
     void runOk();              // "&Ок"
     void showHelp();           // "&Хэлп" and F1
 
-    // The knowledge-base choice, the export and the import list.
+    // The knowledge-base choice and the export; add, delete and pick serve the import field too.
     void chooseKnowledgeBase();
     void exportLessons();
-    void add();      // "До&бавить": the import field (the name levels plug in beside it)
-    void remove();   // "Уда&лить", likewise
-    void pickRow();  // a double click in the list, or OK on a row
     // Mode 4, for OK's mode dispatch: starts the program of the current import item.
     void runExternalProgram() { imports_.runCurrent(); }
 
@@ -53,10 +68,19 @@ class MainDialog : public gui::Dialog {
   private:
     void initialState();
     void emptyPassword();
+    void emptyList();
+    // The row selected in the list, or -1.
+    int selectedRow() const;
+    // The text of the current field in code page 1251, at most kNameInputMax bytes; empty
+    // without a current field.
+    std::string typedName() const;
+    void say(const char* text, std::optional<QString> caption, std::optional<WinIcon> icon);
 
     Session& session_;
     ListBoxRefresh& refresh_;
+    app::Selection selection_;
     std::function<bool()> closeCheck_;
+    std::map<int, std::function<void()>> modeRuns_;
     bool helpOpen_ = false;
     ImportField imports_{*this, session_};
 };

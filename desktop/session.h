@@ -14,8 +14,9 @@
 namespace klio::desktop {
 
 struct Session {
+    // The catalogue, the register and the stores, in code page 1251.
+    app::KnowledgeBase& kb;
     ProgramState& state;
-    app::KnowledgeBase& kb;  // the catalogue, the register and the stores
     gui::MessageBoxes& messages;
     gui::Beeper& beeper;
     PasswordSetting password;

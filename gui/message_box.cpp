@@ -68,10 +68,11 @@ class Layout {
             std::max(kIconSide, unitsFor(used.height() + 2, units.charHeight(), 8));
         const std::vector<ButtonInfo> buttons = buttonsOf(m.buttons);
         const int row = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
-        const int width = std::max(kTextLeft + textWidth + kMargin, row + 2 * kMargin);
+        const int textLeft = m.icon ? kTextLeft : kMargin;
+        const int width = std::max(textLeft + textWidth + kMargin, row + 2 * kMargin);
         const int buttonsTop = kMargin + textHeight + kMargin;
         int x = (width - row) / 2;
-        controls_.push_back({kTextId, ControlKind::Static, text_.c_str(), kTextLeft,
+        controls_.push_back({kTextId, ControlKind::Static, text_.c_str(), textLeft,
                              kMargin + (textHeight > kIconSide ? 0 : (kIconSide - 8) / 2),
                              textWidth, textHeight});
         for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -171,9 +172,11 @@ class MessageDialog : public Dialog {
             respond(kCancel, &MessageDialog::onCancel);
         }
         setText(Layout::kTextId, m.text);  // as given: a "&" in it is no mnemonic
-        auto* icon = new IconView(m.icon, this);
-        icon->setGeometry(units().rect(kMargin, kMargin, kIconSide, kIconSide));
-        icon->setObjectName(QStringLiteral("icon"));
+        if (m.icon) {
+            auto* icon = new IconView(*m.icon, this);
+            icon->setGeometry(units().rect(kMargin, kMargin, kIconSide, kIconSide));
+            icon->setObjectName(QStringLiteral("icon"));
+        }
         setWindowModality(Qt::ApplicationModal);
         if (auto* first = control(yesNo ? kIdYes : kOk)) first->setFocus();
     }

@@ -18,7 +18,7 @@ struct Message {
     QString text;
     // nullopt: no caption given (the box shows the program's name, kNullCaption); "": an empty one.
     std::optional<QString> caption;
-    WinIcon icon = WinIcon::Information;
+    std::optional<WinIcon> icon = WinIcon::Information;  // nullopt: the box shows no icon
     Buttons buttons = Buttons::Ok;
     QWidget* owner = nullptr;  // nullptr: no owner window
 };

@@ -182,5 +182,37 @@ TEST_F(SelectionTest, RemovingAnItemWithChildrenIsRefusedByItsStore) {
               std::vector<std::string>{"Сначала удалите из группы всех студентов"});
 }
 
+TEST_F(SelectionTest, WhileTheReportIsShownItsRowsStandForNoSlot) {
+    buildTree();
+    selection->enter(Level::Subject);
+    ASSERT_TRUE(selection->isSlotRow(Level::Subject, 0));
+    ASSERT_TRUE(selection->report().has_value());
+    EXPECT_TRUE(selection->showsReport());
+    EXPECT_FALSE(selection->isSlotRow(Level::Subject, 0));
+    EXPECT_FALSE(selection->pick(0));
+    EXPECT_EQ(selection->checkRename(Level::Subject, mem("Химия"), 0), RenameCheck::NoRow);
+    selection->remove(Level::Subject, 0);  // names no slot: deletes nothing
+    EXPECT_EQ(utf8(kb->catalogue().subjectName(0x0FFF)), "Физика");
+    EXPECT_FALSE(notices.seen.empty()) << "the store reports that nothing is chosen";
+
+    selection->enter(Level::Subject);  // listing a level again makes its rows slots
+    EXPECT_FALSE(selection->showsReport());
+    EXPECT_TRUE(selection->pick(0));
+    EXPECT_EQ(state.currentCode, 0x0FFF);
+}
+
+TEST_F(SelectionTest, CancellingClearsTheCurrentLevelAndBelowAndResetClearsEverything) {
+    state.currentCode = 0x1234;
+    state.currentStudent = 0x12;
+    EXPECT_EQ(selection->cancelCurrent(), std::nullopt) << "no current level";
+    EXPECT_EQ(state.currentCode, 0x1234);
+    selection->setCurrent(Level::Lesson);
+    EXPECT_EQ(selection->cancelCurrent(), Level::Lesson);
+    EXPECT_EQ(state.currentCode, 0x12FF);
+    selection->reset();
+    EXPECT_EQ(state.currentCode, kNoCode);
+    EXPECT_EQ(state.currentStudent, kNoStudent);
+}
+
 }  // namespace
 }  // namespace klio::app::test

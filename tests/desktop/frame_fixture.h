@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -38,6 +40,14 @@ class ModalWatcher {
     QTimer timer_;
     QWidget* last_ = nullptr;
 };
+
+// Types `text` into the edit one character at a time, as the keyboard would.
+inline void typeInto(QLineEdit* edit, const QString& text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+}
 
 class KlioFrame : public TempDirTest {
   protected:

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Without a display, klio's message and status. Then the real klio on a private Xvfb display in
 # a fresh directory, driven with xdotool: the data files made before the About box, the About
-# box closed with Enter, a wrong and then the right password, and the close check answered No
-# (still running) and then Yes (the program ends).
+# box closed with Enter, a wrong and then the right password, a subject added through its field
+# and found in predmets.txt, and the close check answered No (still running) and then Yes (the
+# program ends). KLIO_E2E_SHOT=file.png keeps a screenshot taken after the add.
 # Every step waits for its condition with a deadline. Exit code 77 means "skipped".
 set -euo pipefail
 
 klio=$(realpath "$1")
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool import iconv od; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
 
@@ -33,6 +34,8 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $* (display ${DISPLAY:-none}, X server $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone))" >&2
     [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
+    # KLIO_E2E_FAIL_SHOT=file.png keeps a picture of the screen as the test failed.
+    [ -n "${KLIO_E2E_FAIL_SHOT:-}" ] && import -window root "$KLIO_E2E_FAIL_SHOT" 2>/dev/null
     exit 1
 }
 
@@ -51,19 +54,8 @@ status=0
 [ "$status" = 1 ] && grep -q 'нет такого каталога' "$work/missing.err" ||
     fail "missing directory: status $status, $(cat "$work/missing.err")"
 
-# Xvfb picks a free display itself and reports its number once it accepts clients.
-# The pipe is opened for reading and writing, so that neither side waits for the other to open.
-start_display() {
-    rm -f "$work/displayfd"
-    mkfifo "$work/displayfd"
-    exec {display_fd}<>"$work/displayfd"
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>&"$display_fd" 2>/dev/null &
-    xvfb_pid=$!
-    read -r -t 30 number <&"$display_fd" || fail "Xvfb reported no display"
-    exec {display_fd}>&-
-    export DISPLAY=":$number"
-}
-start_display
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-display.sh"
+xvfb_start "$work" || fail "Xvfb reported no display"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$work/config"  # the default developer password
 
@@ -149,7 +141,8 @@ if ! start_klio; then
     grep -q 'не удалось открыть дисплей' "$work/klio.log" || fail "klio ended at the start"
     echo "klio could not open $DISPLAY; once more on a new server" >&2
     stop "$xvfb_pid"
-    start_display
+    rm -f "$work/displayfd"
+    xvfb_start "$work" || fail "Xvfb reported no display"
     start_klio || fail "klio ended at the start"
 fi
 
@@ -180,6 +173,28 @@ keys "$main" alt+g
 wait_picture "$main" asked
 xdo type --delay 20 529471
 wait_picture "$main" unlocked
+
+# A subject added through the subject field: "Пр&едмет" (Е lies on T) lists the
+# subjects, a click puts the caret into the field, "До&бавить" (Б lies on the comma) adds it,
+# and predmets.txt holds it in code page 866.
+# Latin letters: xdotool types a letter missing from the keymap by remapping a spare key for a
+# moment, and a program slow to read the key under load then loses it. Names with ё are
+# checked offscreen, where no keymap is involved.
+subject='Algebra 7b'
+subject_866=$(printf '%s' "$subject" | iconv -f UTF-8 -t CP866 | od -An -tx1 | tr -d ' \n')
+holds_subject() { od -An -tx1 -v "$work/kb/predmets.txt" | tr -d ' \n' | grep -q "$subject_866"; }
+keys "$main" alt+t
+read -r fx fy < <(echo "$(((55 * width + 154) / 308)) $(((109 * height + 114) / 229))")
+xdotool mousemove --window "$main" "$fx" "$fy" click 1
+xdotool type --delay 20 "$subject"
+keys "$main" alt+comma
+until=$(deadline)
+until holds_subject; do
+    ((SECONDS < until)) || fail "predmets.txt does not hold the added subject"
+    sleep 0.05
+done
+[ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size after the add"
+[ -n "${KLIO_E2E_SHOT:-}" ] && import -window root "$KLIO_E2E_SHOT" 2>/dev/null
 
 # The close check: No keeps the program, Yes ends it.
 keys "$main" alt+F4
@@ -249,28 +264,22 @@ file_appears() {
 }
 
 # Export: the lesson chosen through the cascade (Пр&едмет, Те&ма, &Урок: the keys t, v, e), then
-# "&Экспорт" and its default button. The selection cascade comes with the main dialog's commands;
-# without it the subject list stays empty and the export cannot be reached.
-shot "$main" "$work/before-list.ppm"
-keys "$main" alt+t
-if changed_within 3 "$work/before-list.ppm" "$(dlu 12 32 200 10)"; then
-    for key in alt+t alt+v alt+e; do
-        keys "$main" "$key"
-        xdotool key Down Return
-    done
-    keys "$main" alt+apostrophe
-    export_dialog=$(window_named '^Экспорт$')
-    keys "$export_dialog" Return
-    told=$(window_named '^Итог экспорта$')
-    keys "$told" Return
-    expected="$work/expected.oem"
-    { oem 'Предмет :Физика'; printf '\r\n'; oem 'Тема :Механика'; printf '\r\n'
-      oem 'Урок :Кинематика'; printf '\r\n\r\n'; oem Скорость; printf '\r\n'
-      oem Ускорение; printf '\r\n'; } >"$expected"
-    cmp "$base/EXPORT/export.oem" "$expected" || fail "export.oem differs"
-else
-    echo "klio e2e: export skipped: the selection cascade is not in this build"
-fi
+# "&Экспорт" and its default button.
+for key in alt+t alt+v alt+e; do
+    keys "$main" "$key"
+    xdotool key Return
+done
+keys "$main" alt+apostrophe
+export_dialog=$(window_named '^Экспорт$')
+keys "$export_dialog" Return
+told=$(window_named '^Итог экспорта$')
+keys "$told" Return
+expected="$work/expected.oem"
+{ oem 'Предмет :Физика'; printf '\r\n'; oem 'Тема :Механика'; printf '\r\n'
+  oem 'Урок :Кинематика'; printf '\r\n\r\n'; oem Скорость; printf '\r\n'
+  oem Ускорение; printf '\r\n'; } >"$expected"
+file_appears "$base/EXPORT/export.oem"
+cmp "$base/EXPORT/export.oem" "$expected" || fail "export.oem differs"
 
 # The import list: unlock, "&Импорт" (key b), the item typed into its field, "До&бавить" (key ,).
 keys "$main" alt+g

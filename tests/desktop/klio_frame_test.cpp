@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::KlioFrame;
 using testing::ModalWatcher;
+using testing::typeInto;
 using Lock = MainDialog::Lock;
 
 constexpr int kModes[] = {id::kModeDevelopment, id::kModeStudy, id::kModeSelfTest, id::kModeRating,
@@ -34,13 +35,6 @@ constexpr int kDevelopmentOnly[] = {id::kAdd, id::kDelete, id::kRename, id::kMod
                                     id::kTestButton};
 constexpr int kLockedOnly[] = {id::kPasswordButton, id::kModeStudy, id::kModeSelfTest,
                                id::kModeRating, id::kModeExternal};
-
-void typeInto(QLineEdit* edit, const QString& text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-}
 
 TEST_F(KlioFrame, StartMakesBothFilesAndShowsTheLockedDialogAtItsResourceSize) {
     EXPECT_EQ(fs::file_size("predmets.txt"), Catalogue::kFileSize);

@@ -31,7 +31,8 @@ e2e_keys Enter
 e2e_keys M-o
 e2e_wait_for "Сложение и вычитание" || exit 1
 e2e_keys Enter
-e2e_screen | grep -q "Урoк .* Сложение и вычитание" || e2e_fail "the lesson was not picked"
+lesson_picked() { e2e_screen | grep -q "Урoк .* Сложение и вычитание"; }
+e2e_until 10 lesson_picked || e2e_fail "the lesson was not picked"
 
 # Study: the lesson's text is shown.
 e2e_keys M-m Right

@@ -34,7 +34,8 @@ e2e_keys Enter
 e2e_keys M-o
 e2e_wait_for "Линзы" || exit 1
 e2e_keys Enter
-e2e_screen | grep -q "Урoк .* Линзы" || e2e_fail "the lesson was not picked"
+lesson_picked() { e2e_screen | grep -q "Урoк .* Линзы"; }
+e2e_until 10 lesson_picked || e2e_fail "the lesson was not picked"
 
 # Mode "Рейтинг", then OK; the normal level.
 e2e_keys M-m Right Right Right

@@ -117,5 +117,22 @@ TEST(MessageBoxTest, AnAmpersandInTheTextIsShownAsIs) {
     });
 }
 
+TEST(MessageBoxTest, ABoxWithoutAnIconStartsItsTextAtTheMargin) {
+    Message m{QStringLiteral("Выбор темы доступен после выбора предмета"),
+              QStringLiteral("Неверный выбор"), WinIcon::Information, Buttons::Ok};
+    int withIcon = 0;
+    showAndAct(m, [&](Dialog& b) {
+        EXPECT_NE(b.findChild<QWidget*>(QStringLiteral("icon")), nullptr);
+        withIcon = b.control(100)->x();
+        b.button(Dialog::kOk)->click();
+    });
+    m.icon = std::nullopt;
+    showAndAct(m, [&](Dialog& b) {
+        EXPECT_EQ(b.findChild<QWidget*>(QStringLiteral("icon")), nullptr);
+        EXPECT_LT(b.control(100)->x(), withIcon);
+        b.button(Dialog::kOk)->click();
+    });
+}
+
 }  // namespace
 }  // namespace klio::gui

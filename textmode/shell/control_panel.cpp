@@ -5,7 +5,6 @@
 
 #include "common/codepage.h"
 #include "kb/compaction.h"
-#include "register/progress_report.h"
 #include "textmode/shell/commands.h"
 #include "tui/app.h"
 #include "tui/panes.h"
@@ -185,9 +184,7 @@ void TControlPanel::emptyLinesFrom(Level level) {
 }
 
 void TControlPanel::showList(Level level) {
-    state().reportShown = false;
-    selection_.setCurrent(level);
-    selection_.clearFrom(level);
+    selection_.enter(level);
     emptyLinesFrom(level);
     if (const auto parent = selection_.missingParent(level)) {
         report(kAttention, wordsOf(level).beforeParent);
@@ -199,25 +196,22 @@ void TControlPanel::showList(Level level) {
 }
 
 void TControlPanel::pick() {
-    if (state().reportShown) return;
+    if (selection_.showsReport()) return;
     const int row = list_->focusedItem();
     std::string text = list_->getText(row).substr(0, kPickedTextMax);
     if (text.empty() || text.front() == ' ') {
         report(kAttention, "А выбирать-то нечего...");
         return;
     }
-    const auto level = selection_.current();
-    if (!level) return;
-    selection_.setSlot(*level, row);
-    line(*level).setData(text);
+    if (!selection_.pick(row)) return;
+    line(*selection_.current()).setData(text);
 }
 
 void TControlPanel::cancelChoice() {
-    const auto level = selection_.current();
+    const auto level = selection_.cancelCurrent();
     if (!level) return;
     // The subject line keeps one blank; only the level's own line changes.
     line(*level).setData(*level == Level::Subject ? " " : "");
-    selection_.clearFrom(*level);
 }
 
 void TControlPanel::addItem() {
@@ -269,11 +263,9 @@ void TControlPanel::deleteItem() {
 
 void TControlPanel::resetChoice() {
     list_->newList({""});
-    state().reportShown = false;
     for (TInputLine* line : lines_) line->setData("");
     password_->setData("");
-    state().currentCode = kNoCode;
-    state().currentStudent = kNoStudent;
+    selection_.reset();
 }
 
 void TControlPanel::submitPassword() {
@@ -294,7 +286,7 @@ void TControlPanel::submitPassword() {
 
 void TControlPanel::lock() {
     state().devUnlocked = false;
-    state().reportShown = false;
+    selection_.listEmptied();
     setUnlockedGroup(false);
     resetChoice();
 }
@@ -327,8 +319,9 @@ void TControlPanel::runMode() {
 }
 
 void TControlPanel::showReport() {
+    // Even a refused report leaves the rows unpickable until a level is listed again.
     state().reportShown = true;
-    auto lines = buildProgressReport(setup_.session.journal(), setup_.session.catalogue(), state());
+    auto lines = selection_.report();
     if (lines) list_->newList(std::move(*lines));
 }
 
