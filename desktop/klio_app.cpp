@@ -30,16 +30,11 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
 KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
                  std::vector<std::filesystem::path> helpFiles)
     : notices_(messages),
-      catalogue_(kCatalogueFile, {notices_, refresh_, state_, TextCodec::ansi()}),
-      journal_(kRegisterFile, {notices_, refresh_, state_, TextCodec::ansi()}),
-      session_{state_,
-               catalogue_,
-               journal_,
-               messages,
-               beeper,
-               std::move(password),
-               std::move(helpFiles)},
+      kb_(app::Edition::Desktop, notices_, refresh_, state_),
+      session_{kb_,      state_, kb_.catalogue(),     kb_.journal(),
+               messages, beeper, std::move(password), std::move(helpFiles)},
       main_(std::make_unique<MainDialog>(session_, refresh_)),
+      modes_(session_, *main_, Viewers::findProgram()),
       helpKey_(*main_) {
     state_.currentCode = kNoCode;
     state_.currentStudent = kNoStudent;
@@ -68,6 +63,7 @@ int KlioApp::run() {
     // Ended by a signal (a logout, Ctrl-C): no question that would hold the end up. The stores
     // are whole either way; only the compaction waits for another run.
     if (QuitOnSignals::caught()) {
+        modes_.closeViewers();
         deleteTemporaryFiles();
     } else {
         endRun();
@@ -89,6 +85,7 @@ bool KlioApp::canClose() {
     question.buttons = gui::Buttons::YesNo;
     if (session_.messages.show(question) != gui::Answer::Yes) return false;
     offerCompaction(main_.get());
+    modes_.closeViewers();
     deleteTemporaryFiles();
     closeConfirmed_ = true;
     return true;
@@ -105,6 +102,7 @@ void KlioApp::offerCompaction(QWidget* parent) {
 
 void KlioApp::endRun() {
     offerCompaction(nullptr);
+    modes_.closeViewers();
     deleteTemporaryFiles();
 }
 

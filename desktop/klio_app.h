@@ -8,10 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "desktop/desktop_notices.h"
 #include "desktop/main_dialog.h"
+#include "desktop/ok_modes.h"
 #include "desktop/session.h"
 #include "kb/catalogue.h"
 #include "register/register.h"
@@ -32,9 +34,6 @@ class HelpKey : public QObject {
 
 class KlioApp {
   public:
-    static constexpr const char* kCatalogueFile = "predmets.txt";
-    static constexpr const char* kRegisterFile = "jurnal.txt";
-
     // Builds the stores in the current directory (creating missing files) and the main dialog.
     KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
             std::vector<std::filesystem::path> helpFiles);
@@ -51,6 +50,7 @@ class KlioApp {
 
     MainDialog& mainDialog() { return *main_; }
     Session& session() { return session_; }
+    OkModes& modes() { return modes_; }
     ProgramState& state() { return state_; }
 
     // Removes the viewers' temporary lesson files ("*.$$$") of the current directory.
@@ -62,10 +62,10 @@ class KlioApp {
     ProgramState state_;
     DesktopNotices notices_;
     ListBoxRefresh refresh_;
-    Catalogue catalogue_;
-    Register journal_;
+    app::KnowledgeBase kb_;
     Session session_;
     std::unique_ptr<MainDialog> main_;
+    OkModes modes_;
     HelpKey helpKey_;
     QObject sessionEnd_;  // holds the connection to the session manager for this object's life
     bool closeConfirmed_ = false;

@@ -164,8 +164,10 @@ void MainDialog::clearCurrentField() {
 }
 
 void MainDialog::runOk() {
-    // With no mode button checked there is nothing to run; the modes plug in their own response.
-    readMode();
+    // With no mode button checked there is nothing to run.
+    if (!readMode()) return;
+    const auto command = modeCommands_.find(session_.state.workMode);
+    if (command != modeCommands_.end()) command->second();
 }
 
 void MainDialog::showHelp() {

@@ -4,6 +4,7 @@
 // Commands reach it by control id: its own below, the others plugged in with setResponse.
 
 #include <functional>
+#include <map>
 
 #include "desktop/desktop_notices.h"
 #include "desktop/session.h"
@@ -22,6 +23,11 @@ class MainDialog : public gui::Dialog {
     void setCloseCheck(std::function<bool()> check) { closeCheck_ = std::move(check); }
 
     Lock lock() const;
+
+    // What OK runs in a work mode, plugged in by the mode's owner.
+    void setModeCommand(int mode, std::function<void()> command) {
+        modeCommands_[mode] = std::move(command);
+    }
 
     // The commands of this dialog, by control id.
     void askPassword();        // "&Пароль"
@@ -45,6 +51,7 @@ class MainDialog : public gui::Dialog {
     Session& session_;
     ListBoxRefresh& refresh_;
     std::function<bool()> closeCheck_;
+    std::map<int, std::function<void()>> modeCommands_;
     bool helpOpen_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
 #include "gui/beeper.h"
@@ -15,6 +16,8 @@
 namespace klio::desktop {
 
 struct Session {
+    // The edition-neutral layer over the knowledge base; catalogue and journal are its own.
+    app::KnowledgeBase& kb;
     ProgramState& state;
     Catalogue& catalogue;
     Register& journal;
