@@ -51,7 +51,9 @@ std::string shownText(QPlainTextEdit* edit) {
     return app::rowsAsLines(text, rowStarts);
 }
 
-void placeOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset) {
+void popUpOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset) {
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     if (!parent) return;
     const QPoint corner = parent->mapToGlobal(QPoint(0, 0));
     dialog.move(corner + QPoint(dialog.units().x(offset.x), dialog.units().y(offset.y)));

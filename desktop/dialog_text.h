@@ -1,7 +1,7 @@
 #pragma once
-// Text moved between the knowledge base (code page 1251) and the edit controls of the test and
-// authoring dialogs: where a node belongs, stored lines in an editor, and an editor's lines as
-// it shows them.
+// What the test and authoring dialogs share: text moved between the knowledge base (code page
+// 1251) and their edit controls (where a node belongs, stored lines in an editor, an editor's lines
+// as it shows them), and how they open over the main dialog.
 
 #include <QString>
 #include <string>
@@ -27,7 +27,8 @@ QString editorText(std::string_view ansi);
 void wrapAtWidth(QPlainTextEdit* edit);
 // The editor's text in code page 1251, each row it shows as one line (line feeds between).
 std::string shownText(QPlainTextEdit* edit);
-// Opens `dialog` at `offset` dialog units from its parent's top left corner.
-void placeOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset);
+// Makes `dialog` a popup with a caption, a system menu and a close box (no minimize or maximize)
+// that opens at `offset` dialog units from its parent's top left corner.
+void popUpOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset);
 
 }  // namespace klio::desktop

@@ -19,9 +19,7 @@ MakeTest::MakeTest(Session& session, QWidget* parent)
     : Dialog(kMakeTestDialog, parent),
       session_(session),
       draft_(session.kb, session.state.currentCode) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    placeOver(*this, parent, kMakeTestOffset);
+    popUpOver(*this, parent, kMakeTestOffset);
     respond(id::kOk, &MakeTest::save);
     for (int field : kTextFields) wrapAtWidth(controlAs<QPlainTextEdit>(field));
 

@@ -14,9 +14,7 @@ MakeUrok::MakeUrok(Session& session, QWidget* parent)
     : Dialog(kMakeUrokDialog, parent),
       session_(session),
       draft_(session.kb, session.state.currentCode) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    placeOver(*this, parent, kMakeUrokOffset);
+    popUpOver(*this, parent, kMakeUrokOffset);
     respond(id::kOk, &MakeUrok::save);
     const CatalogueCode lesson = session_.state.currentCode;
     wrapAtWidth(controlAs<QPlainTextEdit>(id::kLessonText));

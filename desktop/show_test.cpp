@@ -27,9 +27,7 @@ ShowTest::ShowTest(Session& session, CatalogueCode test, QWidget* parent, Clock 
       attempt_(session.kb, test),
       clock_(clock),
       timeBar_(new QScrollBar(Qt::Horizontal, this)) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    placeOver(*this, parent, kShowTestOffset);
+    popUpOver(*this, parent, kShowTestOffset);
     const UnitRect bar = kTimeBarRect;
     timeBar_->setGeometry(units().rect(bar.x, bar.y, bar.width, bar.height));
     timeBar_->setFocusPolicy(Qt::NoFocus);

@@ -7,7 +7,7 @@
 #    viewer titled with the lesson's name; ending klio closes the viewer and leaves no "*.$$$".
 #    This part needs the list pick of the main dialog; without it the script says so and skips.
 # Every step waits for its condition with a deadline. Exit code 77 means "skipped".
-# Usage: klio_testrun_e2e.sh KLIO VIEWER DEMO_KB_DIR
+# Usage: klio_testrun_e2e.sh KLIO VIEWER DEMO_KB_DIR [viewer-only]
 set -euo pipefail
 
 klio=$(realpath "$1")
@@ -103,6 +103,7 @@ wait_gone '^Линзы$'
 wait_exit "$viewer_pid" viewer
 viewer_pid=
 echo "viewer: ok"
+[ "${4:-}" = viewer-only ] && exit 0
 
 # 2. klio beside its viewer, on a copy of the demo knowledge base.
 cp -r "$demo" "$work/kb"
