@@ -41,41 +41,9 @@ status=0
 [ "$status" = 1 ] && grep -q 'нет такого каталога' "$work/missing.err" ||
     fail "missing directory: status $status, $(cat "$work/missing.err")"
 
-# Xvfb picks a free display itself and reports its number once it accepts clients.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 30 number <"$work/displayfd" || fail "Xvfb reported no display"
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_CONFIG_HOME="$work/config"  # the default developer password
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+start_xvfb
 
-deadline() { echo $((SECONDS + ${1:-30})); }
-running() { kill -0 "$klio_pid" 2>/dev/null; }
-
-# The id of the window whose title matches the regular expression, once it is shown.
-window_named() {
-    local until id
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        running || fail "klio ended while waiting for '$1'"
-        sleep 0.05
-    done
-    fail "no window '$1'"
-}
-wait_gone() {
-    local until
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
-        sleep 0.05
-    done
-    fail "window '$1' stays"
-}
-# The window's pixels, without any metadata that would differ between two shots.
-shot() { import -window "$1" "ppm:$2" 2>/dev/null; }
 crop() { convert "$1" -crop "$2" +repage ppm:- 2>/dev/null; }
 # wait_picture WINDOW TEST...: shoots the window into now.ppm until the test holds.
 wait_picture() {
@@ -98,11 +66,6 @@ same_part() { [ "$(crop "$work/now.ppm" "$1" | md5sum)" = "$(crop "$work/locked.
 locked() { same_part "$field" && same_part "$add"; }
 unlocked() { same_part "$field" && ! same_part "$add"; }
 asked() { ! same_part "$field"; }
-keys() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --clearmodifiers "$@"
-}
 
 mkdir "$work/kb"
 (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &

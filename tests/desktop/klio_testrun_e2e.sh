@@ -29,51 +29,21 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
+    [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null && echo "(Xvfb $xvfb_pid is gone)" >&2
+    [ -s "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
     [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
     exit 1
 }
 
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" 2>/dev/null &
-xvfb_pid=$!
-read -r -t 30 number <"$work/displayfd" || fail "Xvfb reported no display"
-export DISPLAY=":$number"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_CONFIG_HOME="$work/config"
-
-deadline() { echo $((SECONDS + ${1:-30})); }
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+start_xvfb
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
-window_named() {
-    local until id
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        [ -z "${2:-}" ] || alive "$2" || fail "the program ended while waiting for '$1'"
-        sleep 0.05
-    done
-    fail "no window '$1'"
-}
-wait_gone() {
-    local until
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
-        sleep 0.05
-    done
-    fail "window '$1' stays"
-}
 wait_exit() {
     local until
     until=$(deadline)
     while alive "$1" && ((SECONDS < until)); do sleep 0.05; done
     alive "$1" && fail "$2 still runs"
     wait "$1" || fail "$2 exit status $?"
-}
-keys() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdotool key --clearmodifiers "$@"
 }
 # Clicks the point (x, y) in dialog units of a window that is W x H dialog units large.
 click_dlu() {
@@ -91,13 +61,23 @@ field_pixels() {
     shot "$main" "$work/main.ppm"
     convert "$work/main.ppm" -crop "$((180 * width / 308))x$((15 * height / 229))+$((50 * width / 308))+$(($1 * height / 229))" +repage ppm:- 2>/dev/null | md5sum
 }
-shot() { import -window "$1" "ppm:$2" 2>/dev/null; }
+
+# A client of a loaded X server is now and then refused its connection; such a start (status 1
+# with Qt's display message, before any window) is tried again, up to three times.
+display_refused() { grep -q 'не удалось открыть дисплей\|could not connect to display' "$1"; }
 
 # 1. The viewer alone. "Линзы" and a line of text, in code page 1251, CR LF.
 printf '\xcb\xe8\xed\xe7\xfb\r\n\xd1\xe2\xe5\xf2\r\n' >"$work/TMP1.\$\$\$"
-"$viewer" "$work/TMP1.\$\$\$" >"$work/viewer.log" 2>&1 &
-viewer_pid=$!
-window_named '^Линзы$' "$viewer_pid" >/dev/null
+for attempt in 1 2 3; do
+    "$viewer" "$work/TMP1.\$\$\$" >"$work/viewer.log" 2>&1 &
+    viewer_pid=$!
+    until=$(deadline)
+    while alive "$viewer_pid" && [ -z "$(xdotool search --onlyvisible --name '^Линзы$' 2>/dev/null)" ] &&
+        ((SECONDS < until)); do sleep 0.05; done
+    alive "$viewer_pid" || ! display_refused "$work/viewer.log" || continue
+    break
+done
+window_named '^Линзы$' >/dev/null
 kill -TERM "$viewer_pid"
 wait_gone '^Линзы$'
 wait_exit "$viewer_pid" viewer
@@ -107,13 +87,20 @@ echo "viewer: ok"
 
 # 2. klio beside its viewer, on a copy of the demo knowledge base.
 cp -r "$demo" "$work/kb"
-(cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
-klio_pid=$!
-about=$(window_named '^О программе$' "$klio_pid")
+for attempt in 1 2 3; do
+    (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
+    klio_pid=$!
+    until=$(deadline)
+    while running && [ -z "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
+        ((SECONDS < until)); do sleep 0.05; done
+    running || ! display_refused "$work/klio.log" || continue
+    break
+done
+about=$(window_named '^О программе$')
 keys "$about" Return
 wait_gone '^О программе$'
 main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ $'
-main=$(window_named "$main_title" "$klio_pid")
+main=$(window_named "$main_title")
 main_w=308 main_h=229
 
 # Picks the first row of a level: its list button (Alt+letter), then a double click on row 0;
@@ -141,11 +128,11 @@ pick_first e 144 || fail "no lesson picked"  # "&Урок"
 # the three hard tests of the lesson, whose answers are known.
 keys "$main" alt+c
 keys "$main" alt+j
-wish=$(window_named '^Желаемая оценка$' "$klio_pid")
+wish=$(window_named '^Желаемая оценка$')
 keys "$wish" alt+l
 declare -A answers=([5]=47 [6]=999 [7]=40)
 for round in 1 2 3; do
-    test_window=$(window_named '^Тест : [567]$' "$klio_pid")
+    test_window=$(window_named '^Тест : [567]$')
     name=$(xdotool getwindowname "$test_window")
     number=${name##* }
     xdotool windowfocus --sync "$test_window" 2>/dev/null || true
@@ -174,12 +161,12 @@ keys "$box" Return
 # Study ("И&зучение": З lies on P): a viewer titled with the lesson's name.
 keys "$main" alt+p
 keys "$main" alt+j
-window_named '^Сложение и вычитание$' "$klio_pid" >/dev/null
+window_named '^Сложение и вычитание$' >/dev/null
 ls "$work/kb" | grep -q '^TMP1\.\$\$\$$' || fail "no lesson file"
 
 # Ending klio closes the viewer and removes the lesson files.
 keys "$main" alt+F4
-question=$(window_named '^Подтверждение$' "$klio_pid")
+question=$(window_named '^Подтверждение$')
 keys "$question" alt+l  # "&Да"
 wait_exit "$klio_pid" klio
 klio_pid=
