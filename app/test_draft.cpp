@@ -57,7 +57,9 @@ TestDraft::Save TestDraft::save(const TestForm& form) {
         if (!strict) return Save::BadTime;
         time = *strict;
     } else {
+        // A limit of 0 could not be answered: the countdown would have nothing to count.
         time = parseTimeLeading(form.time);
+        if (time < 1) return Save::BadTime;
     }
     // Built aside, so that a refused write leaves the record (and with it the flags the entry
     // is keyed under) as it was.

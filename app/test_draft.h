@@ -41,8 +41,9 @@ class TestDraft {
     // The desktop edition reads the leading digits of the first three characters; none is 0.
     static std::uint16_t parseTimeLeading(std::string_view text);
 
-    // Appends the form as a new version, with its index entry in the same locked step. BadTime (the
-    // text edition's rule) and NotStored leave the draft as it was.
+    // Appends the form as a new version, with its index entry in the same locked step. BadTime (a
+    // limit the edition's rule does not take, or below one second) and NotStored leave the draft
+    // as it was.
     Save save(const TestForm& form);
     // The window will not run (a stored text does not fit it): nothing is written back.
     void abandon() { index_.abandon(); }

@@ -33,6 +33,7 @@ KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetti
       kb_(app::Edition::Desktop, notices_, refresh_, state_),
       session_{kb_, state_, messages, beeper, std::move(password), std::move(helpFiles)},
       main_(std::make_unique<MainDialog>(session_, refresh_)),
+      modes_(session_, *main_, Viewers::findProgram()),
       helpKey_(*main_) {
     state_.currentCode = kNoCode;
     state_.currentStudent = kNoStudent;
@@ -61,6 +62,7 @@ int KlioApp::run() {
     // Ended by a signal (a logout, Ctrl-C): no question that would hold the end up. The stores
     // are whole either way; only the compaction waits for another run.
     if (QuitOnSignals::caught()) {
+        modes_.closeViewers();
         deleteTemporaryFiles();
     } else {
         endRun();
@@ -82,6 +84,7 @@ bool KlioApp::canClose() {
     question.buttons = gui::Buttons::YesNo;
     if (session_.messages.show(question) != gui::Answer::Yes) return false;
     offerCompaction(main_.get());
+    modes_.closeViewers();
     deleteTemporaryFiles();
     closeConfirmed_ = true;
     return true;
@@ -98,6 +101,7 @@ void KlioApp::offerCompaction(QWidget* parent) {
 
 void KlioApp::endRun() {
     offerCompaction(nullptr);
+    modes_.closeViewers();
     deleteTemporaryFiles();
 }
 

@@ -13,6 +13,7 @@
 #include "common/state.h"
 #include "desktop/desktop_notices.h"
 #include "desktop/main_dialog.h"
+#include "desktop/ok_modes.h"
 #include "desktop/session.h"
 
 namespace klio::desktop {
@@ -48,6 +49,7 @@ class KlioApp {
 
     MainDialog& mainDialog() { return *main_; }
     Session& session() { return session_; }
+    OkModes& modes() { return modes_; }
     ProgramState& state() { return state_; }
 
     // Removes the viewers' temporary lesson files ("*.$$$") of the current directory.
@@ -62,6 +64,7 @@ class KlioApp {
     app::KnowledgeBase kb_;
     Session session_;
     std::unique_ptr<MainDialog> main_;
+    OkModes modes_;
     HelpKey helpKey_;
     QObject sessionEnd_;  // holds the connection to the session manager for this object's life
     bool closeConfirmed_ = false;

@@ -159,8 +159,11 @@ TEST_P(DraftTest, EachEditionReadsTheTimeLimitByItsOwnRule) {
         // Only the first three characters count.
         EXPECT_EQ(save, TestDraft::Save::Saved);
         EXPECT_EQ(draft.record().time, 120);
-        EXPECT_EQ(draft.save({.time = "abc"}), TestDraft::Save::Saved);
-        EXPECT_EQ(draft.record().time, 0);
+        // A limit below one second is refused: no digits, or only zeros.
+        for (const char* zero : {"abc", "0", "000", "0001"}) {
+            EXPECT_EQ(draft.save({.time = zero}), TestDraft::Save::BadTime) << zero;
+            EXPECT_EQ(draft.record().time, 120);
+        }
     }
 }
 

@@ -1,0 +1,57 @@
+#include "app/lesson_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace klio::app {
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+// How many taken names are stepped over before giving up.
+constexpr int kMaxTries = 10000;
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string LessonFiles::content(std::string_view name, const TStringArray& lines) {
+    std::string out(name);
+    out += kLineEnd;
+    for (std::size_t i = 0; i < lines.count(); ++i) {
+        out += lines.at(i);
+        out += kLineEnd;
+    }
+    return out;
+}
+
+std::optional<std::string> LessonFiles::write(std::string_view name, const TStringArray& lines) {
+    for (int tries = 0; tries < kMaxTries; ++tries, ++next_) {
+        const std::string file = kPrefix + std::to_string(next_) + kSuffix;
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        const bool written = writeAll(fd, content(name, lines));
+        const bool closed = ::close(fd) == 0;
+        if (!written || !closed) {
+            ::unlink(file.c_str());
+            return std::nullopt;
+        }
+        ++next_;
+        return file;
+    }
+    return std::nullopt;
+}
+
+}  // namespace klio::app

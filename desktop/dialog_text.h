@@ -1,0 +1,34 @@
+#pragma once
+// What the test and authoring dialogs share: text moved between the knowledge base (code page
+// 1251) and their edit controls (where a node belongs, stored lines in an editor, an editor's lines
+// as it shows them), and how they open over the main dialog.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "desktop/test_resources.h"
+#include "kb/catalogue.h"
+
+class QPlainTextEdit;
+class QWidget;
+
+namespace klio::gui {
+class Dialog;
+}
+
+namespace klio::desktop {
+
+// "Предмет:…", then "Тема:…" and, with `withLesson`, "Урок:…", one per line.
+QString originText(Catalogue& catalogue, CatalogueCode code, bool withLesson);
+// Stored text (CR LF between lines) as an editor's plain text.
+QString editorText(std::string_view ansi);
+// Lines longer than the control wraps at word boundaries onto further rows.
+void wrapAtWidth(QPlainTextEdit* edit);
+// The editor's text in code page 1251, each row it shows as one line (line feeds between).
+std::string shownText(QPlainTextEdit* edit);
+// Makes `dialog` a popup with a caption, a system menu and a close box (no minimize or maximize)
+// that opens at `offset` dialog units from its parent's top left corner.
+void popUpOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset);
+
+}  // namespace klio::desktop

@@ -1,0 +1,33 @@
+// viewer FILE: shows a lesson file that klio wrote for study, until the user closes it or klio
+// ends its run (SIGTERM closes the window cleanly).
+
+#include <QApplication>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "desktop/lesson_viewer/viewer_window.h"
+#include "desktop/quit_signals.h"
+#include "gui/fonts.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "Использование: viewer ФАЙЛ\n";
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::cerr << "viewer: " << argv[1] << ": файл не читается\n";
+        return 1;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("viewer"));
+    klio::gui::installFontSubstitutions();
+    klio::desktop::QuitOnSignals quitOnSignals;
+    klio::viewer::ViewerWindow window(bytes);
+    QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,59 @@
+#include "desktop/make_test.h"
+
+#include <QPlainTextEdit>
+
+#include "desktop/dialog_text.h"
+#include "desktop/ids.h"
+#include "desktop/test_ids.h"
+#include "desktop/test_resources.h"
+#include "gui/codec.h"
+
+namespace klio::desktop {
+namespace {
+
+constexpr int kTextFields[] = {id::kTestTask, id::kTestAnswer, id::kTestHint};
+
+}  // namespace
+
+MakeTest::MakeTest(Session& session, QWidget* parent)
+    : Dialog(kMakeTestDialog, parent),
+      session_(session),
+      draft_(session.kb, session.state.currentCode) {
+    popUpOver(*this, parent, kMakeTestOffset);
+    respond(id::kOk, &MakeTest::save);
+    for (int field : kTextFields) wrapAtWidth(controlAs<QPlainTextEdit>(field));
+
+    const CatalogueCode test = session_.state.currentCode;
+    setText(id::kTestOrigin, originText(session_.kb.catalogue(), test, true));
+    setWindowTitle(QStringLiteral("Тест : ") + gui::fromAnsi(session_.kb.catalogue().testName(test)));
+    const TypeTest& record = draft_.record();
+    setText(id::kTestTime, QString::fromStdString(draft_.timeText()));
+    setText(id::kTestTask, editorText(linesToText(record.task)));
+    setText(id::kTestAnswer, editorText(linesToText(record.answer)));
+    setText(id::kTestHint, editorText(linesToText(record.hint)));
+    setChecked(id::kTestReady, record.ready != 0);
+    setChecked(id::kTestHard, record.hard != 0);
+    control(id::kTestOrigin)->setFocus();
+}
+
+void MakeTest::save() {
+    const std::string time = gui::toAnsi(text(id::kTestTime));
+    const std::string task = shownText(controlAs<QPlainTextEdit>(id::kTestTask));
+    const std::string answer = shownText(controlAs<QPlainTextEdit>(id::kTestAnswer));
+    const std::string hint = shownText(controlAs<QPlainTextEdit>(id::kTestHint));
+    const auto result = draft_.save({.time = time,
+                                     .hard = isChecked(id::kTestHard),
+                                     .ready = isChecked(id::kTestReady),
+                                     .task = task,
+                                     .answer = answer,
+                                     .hint = hint});
+    if (result == app::TestDraft::Save::BadTime) {
+        session_.messages.show({QStringLiteral("Время для теста задано не верно."), std::nullopt,
+                                WinIcon::Exclamation, gui::Buttons::Ok, this});
+        control(id::kTestTime)->setFocus();
+        return;
+    }
+    if (result == app::TestDraft::Save::Saved) accept();
+}
+
+}  // namespace klio::desktop

@@ -1,0 +1,26 @@
+#pragma once
+// The test authoring dialog: task, reference answer and hint in wrapping editors, the time limit
+// and the two flags. OK stores a new version (re-keying the test's index entry when a flag
+// changed), Esc and the close box leave without saving; the draft (application layer) writes the
+// index back whenever the dialog goes.
+
+#include "app/test_draft.h"
+#include "desktop/session.h"
+#include "gui/dialog.h"
+
+namespace klio::desktop {
+
+class MakeTest : public gui::Dialog {
+  public:
+    MakeTest(Session& session, QWidget* parent);
+
+    // OK: saves and closes. A time limit below one second, or a save the store refused, keeps
+    // the dialog open with the author's text.
+    void save();
+
+  private:
+    Session& session_;
+    app::TestDraft draft_;
+};
+
+}  // namespace klio::desktop

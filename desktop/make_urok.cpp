@@ -1,0 +1,32 @@
+#include "desktop/make_urok.h"
+
+#include <QPlainTextEdit>
+
+#include "desktop/dialog_text.h"
+#include "desktop/ids.h"
+#include "desktop/test_ids.h"
+#include "desktop/test_resources.h"
+#include "gui/codec.h"
+
+namespace klio::desktop {
+
+MakeUrok::MakeUrok(Session& session, QWidget* parent)
+    : Dialog(kMakeUrokDialog, parent),
+      session_(session),
+      draft_(session.kb, session.state.currentCode) {
+    popUpOver(*this, parent, kMakeUrokOffset);
+    respond(id::kOk, &MakeUrok::save);
+    const CatalogueCode lesson = session_.state.currentCode;
+    wrapAtWidth(controlAs<QPlainTextEdit>(id::kLessonText));
+    setText(id::kLessonOrigin, originText(session_.kb.catalogue(), lesson, false));
+    setWindowTitle(QStringLiteral("Урок : ") +
+                   gui::fromAnsi(session_.kb.catalogue().lessonName(lesson)));
+    setText(id::kLessonText, editorText(draft_.text()));
+    control(id::kLessonText)->setFocus();
+}
+
+void MakeUrok::save() {
+    if (draft_.save(shownText(controlAs<QPlainTextEdit>(id::kLessonText)))) accept();
+}
+
+}  // namespace klio::desktop

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The viewer and klio's OK modes under a private Xvfb display, driven with xdotool:
+# 1. viewer alone on a lesson file: its window is titled with the file's first line, and SIGTERM
+#    closes it cleanly (status 0).
+# 2. klio on a copy of the demo knowledge base: a self-test of the three hard tests of the first
+#    lesson answered correctly through the answering dialog; then study of that lesson opens a
+#    viewer titled with the lesson's name; ending klio closes the viewer and leaves no "*.$$$".
+# Every step waits for its condition with a deadline. Exit code 77 means "skipped".
+# Usage: klio_testrun_e2e.sh KLIO VIEWER DEMO_KB_DIR [viewer-only]
+set -euo pipefail
+
+klio=$(realpath "$1")
+viewer=$(realpath "$2")
+demo=$(realpath "$3")
+for tool in Xvfb xdotool import; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid= klio_pid= viewer_pid=
+cleanup() {
+    [ -n "$klio_pid" ] && kill "$klio_pid" 2>/dev/null
+    [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null && echo "(Xvfb $xvfb_pid is gone)" >&2
+    [ -s "$work/viewer.log" ] && sed 's/^/viewer: /' "$work/viewer.log" >&2
+    [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
+    exit 1
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+start_xvfb
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+wait_exit() {
+    local until
+    until=$(deadline)
+    while alive "$1" && ((SECONDS < until)); do sleep 0.05; done
+    alive "$1" && fail "$2 still runs"
+    wait "$1" || fail "$2 exit status $?"
+}
+# Clicks the point (x, y) in dialog units of a window that is W x H dialog units large.
+click_dlu() {
+    local window=$1 x=$2 y=$3 w=$4 h=$5 width height
+    read -r width height < <(xdotool getwindowgeometry "$window" |
+        sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    shift 5
+    xdotool mousemove --window "$window" $((x * width / w)) $((y * height / h)) click "$@" 1
+}
+# The pixels of a rectangle in dialog units of the main dialog.
+field_pixels() {
+    local width height
+    read -r width height < <(xdotool getwindowgeometry "$main" |
+        sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    shot "$main" "$work/main.ppm"
+    convert "$work/main.ppm" -crop "$((180 * width / 308))x$((15 * height / 229))+$((50 * width / 308))+$(($1 * height / 229))" +repage ppm:- 2>/dev/null | md5sum
+}
+
+# A client of a loaded X server is now and then refused its connection; such a start (status 1
+# with Qt's display message, before any window) is tried again, up to three times.
+display_refused() { grep -q 'не удалось открыть дисплей\|could not connect to display' "$1"; }
+
+# 1. The viewer alone. "Линзы" and a line of text, in code page 1251, CR LF.
+printf '\xcb\xe8\xed\xe7\xfb\r\n\xd1\xe2\xe5\xf2\r\n' >"$work/TMP1.\$\$\$"
+for attempt in 1 2 3; do
+    "$viewer" "$work/TMP1.\$\$\$" >"$work/viewer.log" 2>&1 &
+    viewer_pid=$!
+    until=$(deadline)
+    while alive "$viewer_pid" && [ -z "$(xdotool search --onlyvisible --name '^Линзы$' 2>/dev/null)" ] &&
+        ((SECONDS < until)); do sleep 0.05; done
+    alive "$viewer_pid" || ! display_refused "$work/viewer.log" || continue
+    break
+done
+window_named '^Линзы$' >/dev/null
+kill -TERM "$viewer_pid"
+wait_gone '^Линзы$'
+wait_exit "$viewer_pid" viewer
+viewer_pid=
+echo "viewer: ok"
+[ "${4:-}" = viewer-only ] && exit 0
+
+# 2. klio beside its viewer, on a copy of the demo knowledge base.
+cp -r "$demo" "$work/kb"
+for attempt in 1 2 3; do
+    (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
+    klio_pid=$!
+    until=$(deadline)
+    while running && [ -z "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
+        ((SECONDS < until)); do sleep 0.05; done
+    running || ! display_refused "$work/klio.log" || continue
+    break
+done
+about=$(window_named '^О программе$')
+keys "$about" Return
+wait_gone '^О программе$'
+main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ $'
+main=$(window_named "$main_title")
+main_w=308 main_h=229
+
+# Picks the first row of a level: its list button (Alt+letter), then a double click on row 0;
+# waits until the level's field (at y dialog units) shows the name. 1 when it never does.
+pick_first() {
+    local letter=$1 y=$2 empty until
+    empty=$(field_pixels "$y")
+    keys "$main" "alt+$letter"
+    click_dlu "$main" 60 34 308 229 --repeat 2
+    until=$(deadline 5)
+    while ((SECONDS < until)); do
+        [ "$(field_pixels "$y")" != "$empty" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+pick_first t 102 || fail "no subject picked"  # "Пр&едмет": е lies on T
+pick_first v 123 || fail "no topic picked"   # "Те&ма"
+pick_first e 144 || fail "no lesson picked"  # "&Урок"
+
+# Self-test ("&Самотест": С lies on C), OK ("&Ок": О lies on J), a 5 wanted ("&Да": Д on L):
+# the three hard tests of the lesson, whose answers are known.
+keys "$main" alt+c
+keys "$main" alt+j
+wish=$(window_named '^Желаемая оценка$')
+keys "$wish" alt+l
+declare -A answers=([5]=47 [6]=999 [7]=40)
+for round in 1 2 3; do
+    test_window=$(window_named '^Тест : [567]$')
+    name=$(xdotool getwindowname "$test_window")
+    number=${name##* }
+    xdotool windowfocus --sync "$test_window" 2>/dev/null || true
+    xdotool type --delay 20 "${answers[$number]}"
+    click_dlu "$test_window" 81 194 310 223  # "OK"
+    # The close button takes OK's place with the focus once the verdict is there.
+    until=$(deadline)
+    while ! xdotool key --clearmodifiers Return 2>/dev/null || 
+          [ -n "$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true)" ]; do
+        ((SECONDS < until)) || fail "test $number stays open"
+        sleep 0.2
+    done
+    echo "test $number answered"
+done
+
+# The mark: a box of klio's other than the main dialog; Enter closes it.
+until=$(deadline)
+while :; do
+    box=$(xdotool search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vx "$main" | head -n1 || true)
+    [ -n "$box" ] && break
+    ((SECONDS < until)) || fail "no mark box"
+    sleep 0.05
+done
+keys "$box" Return
+
+# Study ("И&зучение": З lies on P): a viewer titled with the lesson's name.
+keys "$main" alt+p
+keys "$main" alt+j
+window_named '^Сложение и вычитание$' >/dev/null
+ls "$work/kb" | grep -q '^TMP1\.\$\$\$$' || fail "no lesson file"
+
+# Ending klio closes the viewer and removes the lesson files.
+keys "$main" alt+F4
+question=$(window_named '^Подтверждение$')
+keys "$question" alt+l  # "&Да"
+wait_exit "$klio_pid" klio
+klio_pid=
+wait_gone '^Сложение и вычитание$'
+! ls "$work/kb" | grep -q '\.\$\$\$$' || fail "lesson files left: $(ls "$work/kb")"
+echo "klio test run e2e: ok"
