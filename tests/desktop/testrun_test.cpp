@@ -42,8 +42,8 @@ class OkModesTest : public KlioFrame {
         lesson = testing::makeLesson(kb());
     }
     app::KnowledgeBase& kb() { return app->session().kb; }
-    CatalogueCode addTest(const testing::TestSpec& spec) {
-        return testing::addTest(kb(), lesson, spec);
+    CatalogueCode addTest(const testing::TestSpec& wanted) {
+        return testing::addTest(kb(), lesson, wanted);
     }
     void unlock() {
         dialog().button(id::kPasswordButton)->click();
