@@ -21,7 +21,7 @@ TEST_F(LessonFilesTest, EachLessonGetsANewFileAndNoneIsOverwritten) {
     lines.add("");
     LessonFiles files;
     EXPECT_EQ(files.write("\xcb\xe8\xed\xe7\xfb", lines), "TMP1.$$$");
-    EXPECT_EQ(files.write("B", {}), "TMP3.$$$");
+    EXPECT_EQ(files.write("B", TStringArray()), "TMP3.$$$");
     EXPECT_EQ(klio::testing::readBytes("TMP1.$$$"), "\xcb\xe8\xed\xe7\xfb\r\n\xcf\xf0\xe8\r\n\r\n");
     EXPECT_EQ(klio::testing::readBytes("TMP2.$$$"), "someone else's");
     EXPECT_EQ(klio::testing::readBytes("TMP3.$$$"), "B\r\n");
@@ -31,7 +31,7 @@ TEST_F(LessonFilesTest, AnUnwritableDirectoryGivesNoFile) {
     std::filesystem::permissions(
         ".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     LessonFiles files;
-    const auto written = files.write("A", {});
+    const auto written = files.write("A", TStringArray());
     std::filesystem::permissions(".", std::filesystem::perms::owner_all);
     if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     EXPECT_FALSE(written.has_value());
