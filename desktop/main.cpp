@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/guide_files.h"
 #include "common/password.h"
 #include "desktop/command_line.h"
 #include "desktop/klio_app.h"
@@ -21,17 +22,6 @@ namespace {
 
 using namespace klio;
 using namespace klio::desktop;
-
-// The guide: the knowledge base's own, else the installed one, else the copy the build puts beside
-// this program (so that a program run from its build folder has it too).
-std::vector<std::filesystem::path> helpFiles() {
-    std::vector<std::filesystem::path> files{"help.txt",
-                                             std::filesystem::path(KLIO_DATA_DIR) / "help.txt"};
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) files.push_back(self.parent_path() / "help.txt");
-    return files;
-}
 
 QtMessageHandler previousHandler = nullptr;
 bool starting = true;
@@ -94,13 +84,14 @@ int main(int argc, char** argv) {
 
     gui::QtMessageBoxes messages;
     gui::BellBeeper beeper;
-    KlioApp klio(messages, beeper, PasswordSetting::load(), helpFiles());
+    KlioApp klio(messages, beeper, PasswordSetting::load(), app::guideFiles(KLIO_DATA_DIR));
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
     kb::KnowledgeBaseLock kbLock;
     if (!kb::startRun(kbLock)) {
-        const char* busy = "База знаний занята (идёт сжатие данных) или файл predmets.txt не "
-                           "открывается.";
+        const char* busy =
+            "База знаний занята (идёт сжатие данных) или файл predmets.txt не "
+            "открывается.";
         std::cerr << "klio: " << busy << '\n';
         messages.show(gui::Message{QString::fromUtf8(busy), std::nullopt, WinIcon::Stop});
         return 1;

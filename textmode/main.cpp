@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/guide_files.h"
 #include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
@@ -24,17 +25,6 @@ namespace {
 
 using namespace klio;
 using namespace klio::textmode;
-
-// The guide: the knowledge base's own, else the installed one, else the copy the build puts beside
-// this program (so that a program run from its build folder has it too).
-std::vector<std::filesystem::path> helpFiles() {
-    std::vector<std::filesystem::path> files{"help.txt",
-                                             std::filesystem::path(KLIO_DATA_DIR) / "help.txt"};
-    std::error_code ec;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) files.push_back(self.parent_path() / "help.txt");
-    return files;
-}
 
 // A compaction that failed leaves a whole store (the old or the new one), but the user should
 // know that it did not finish and why.
@@ -74,8 +64,10 @@ int runPanel() {
         return 1;
     }
     {
-        TPanelApp app(std::move(backend),
-                      PanelSetup{session, password, standardModeRunners(), helpFiles()}, refresh);
+        TPanelApp app(
+            std::move(backend),
+            PanelSetup{session, password, standardModeRunners(), app::guideFiles(KLIO_DATA_DIR)},
+            refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
     reportCompaction(session.compaction());
