@@ -5,22 +5,14 @@
 
 #include <cerrno>
 
+#include "kb/env.h"
+
 namespace klio::app {
 namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 // How many taken names are stepped over before giving up.
 constexpr int kMaxTries = 10000;
-
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -42,7 +34,8 @@ std::optional<std::string> LessonFiles::write(std::string_view name, const TStri
             if (errno == EEXIST) continue;
             return std::nullopt;
         }
-        const bool written = writeAll(fd, content(name, lines));
+        const std::string bytes = content(name, lines);
+        const bool written = kb::systemEnv().writeAt(fd, 0, bytes.data(), bytes.size());
         const bool closed = ::close(fd) == 0;
         if (!written || !closed) {
             ::unlink(file.c_str());
