@@ -32,15 +32,22 @@ std::optional<TStringArray> LessonStore::lessonText(CatalogueCode code) const {
 }
 
 bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines) {
-    std::string record;
-    lines.write(record, codec_);
-    return files_.commit(
-        record,
-        [&](TSpravDict& onDisk, std::uint32_t offset) {
-            if (const auto entry = findLesson(onDisk, code)) {
-                onDisk.setValue(*entry, IntDWORD(offset));
-            } else {
-                onDisk.add(lessonKey(code), IntDWORD(offset));
+    return appendLessons(index, {Save{code, lines}});
+}
+
+bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& saves) {
+    std::vector<std::string> records(saves.size());
+    for (std::size_t i = 0; i < saves.size(); ++i) saves[i].lines.write(records[i], codec_);
+    return files_.commitBatch(
+        records,
+        [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
+            for (std::size_t i = 0; i < saves.size(); ++i) {
+                const IntDWORD offset(offsets[i]);
+                if (const auto entry = findLesson(onDisk, saves[i].code)) {
+                    onDisk.setValue(*entry, offset);
+                } else {
+                    onDisk.add(lessonKey(saves[i].code), offset);
+                }
             }
         },
         index);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "common/notices.h"
 #include "common/state.h"
@@ -44,6 +45,13 @@ class LessonStore {
     // unchanged) when the save was not stored. Asking for the compaction that the new record
     // calls for is the caller's (the lesson draft).
     bool appendLesson(TSpravDict& index, CatalogueCode code, const TStringArray& lines);
+    // Many lessons in one locked step (a tool that loads a whole knowledge base), each as
+    // appendLesson does; all are stored or none.
+    struct Save {
+        CatalogueCode code;
+        TStringArray lines;
+    };
+    bool appendLessons(TSpravDict& index, const std::vector<Save>& saves);
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);
 

@@ -92,6 +92,16 @@ bool RecordFiles::writeBack() const {
 
 bool RecordFiles::commit(std::string_view record, const IndexChange& change,
                          TSpravDict& merged) const {
+    return commitBatch(
+        {std::string(record)},
+        [&](TSpravDict& index, const std::vector<std::uint32_t>& offsets) {
+            change(index, offsets.front());
+        },
+        merged);
+}
+
+bool RecordFiles::commitBatch(const std::vector<std::string>& records, const BatchChange& change,
+                              TSpravDict& merged) const {
     const auto held = lock(LockKind::Exclusive);
     if (!locked(held)) return false;
     auto index = readIndex();
@@ -101,21 +111,28 @@ bool RecordFiles::commit(std::string_view record, const IndexChange& change,
         report(kbmsg::cannotWrite(files_.records));
         return false;
     }
-    // Under the lock no other save appends: the end of the file is this record's offset.
+    // Under the lock no other save appends: the end of the file is the first record's offset.
     const auto end = env_.size(out.get());
+    std::string bytes;
+    std::vector<std::uint32_t> offsets;
+    offsets.reserve(records.size());
+    for (const std::string& record : records) {
+        offsets.push_back(static_cast<std::uint32_t>(end.value_or(0) + bytes.size()));
+        bytes += record;
+    }
     // Offsets are 32 bits in the index: a record that would not be addressable is refused.
-    if (!end || *end + record.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (!end || *end + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
         report(kbmsg::cannotWrite(files_.records));
         return false;
     }
     const auto offset = static_cast<std::uint32_t>(*end);
-    if (!env_.writeAt(out.get(), offset, record.data(), record.size()) || !env_.sync(out.get())) {
+    if (!env_.writeAt(out.get(), offset, bytes.data(), bytes.size()) || !env_.sync(out.get())) {
         // Leave no torn record behind.
         env_.truncate(out.get(), offset);
         report(kbmsg::cannotWrite(files_.records));
         return false;
     }
-    change(*index, offset);
+    change(*index, offsets);
     // A record whose entry was not written stays as dead bytes that compaction drops: the
     // index may be in place even when a later step (the directory flush) failed.
     if (!writeIndex(*index, 0)) return false;

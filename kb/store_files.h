@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/endian.h"
 #include "common/notices.h"
@@ -50,6 +51,8 @@ bool recoverCompaction(const StoreFiles& files, Env& env);
 class RecordFiles {
   public:
     using IndexChange = std::function<void(TSpravDict&, std::uint32_t offset)>;
+    // The offsets of the records of one batch, in the order they were given.
+    using BatchChange = std::function<void(TSpravDict&, const std::vector<std::uint32_t>& offsets)>;
 
     RecordFiles(StoreFiles files, Notices& notices, Env& env = systemEnv())
         : files_(std::move(files)), notices_(notices), env_(env) {}
@@ -65,6 +68,11 @@ class RecordFiles {
     // `change` point it at the record's offset and writes it back. `merged` then holds the
     // index as written. False (reported; nothing is left changed) when any part failed.
     bool commit(std::string_view record, const IndexChange& change, TSpravDict& merged) const;
+    // The same step for many records at once (a tool that loads a whole knowledge base): all
+    // are appended and flushed together, then the index is written once. Either every record
+    // is indexed or none is.
+    bool commitBatch(const std::vector<std::string>& records, const BatchChange& change,
+                     TSpravDict& merged) const;
     // Under the store's lock: writes the index on disk back as it is (creating it when
     // missing, without bytes past its end), as a window that is left does.
     bool writeBack() const;

@@ -110,12 +110,18 @@ std::optional<TypeTest> TestStore::test(CatalogueCode code) const {
 
 bool TestStore::appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,
                            std::uint16_t oldReady) {
-    std::string bytes;
-    record.write(bytes, codec_);
-    return files_.commit(
-        bytes,
-        [&](TSpravDict& onDisk, std::uint32_t offset) {
-            pointAt(onDisk, record, IntDWORD(offset), oldHard, oldReady);
+    return appendTests(index, {Save{record, oldHard, oldReady}});
+}
+
+bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves) {
+    std::vector<std::string> records(saves.size());
+    for (std::size_t i = 0; i < saves.size(); ++i) saves[i].record.write(records[i], codec_);
+    return files_.commitBatch(
+        records,
+        [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
+            for (std::size_t i = 0; i < saves.size(); ++i)
+                pointAt(onDisk, saves[i].record, IntDWORD(offsets[i]), saves[i].oldHard,
+                        saves[i].oldReady);
         },
         index);
 }

@@ -76,6 +76,14 @@ class TestStore {
     // False (reported, `index` unchanged) when the save was not stored.
     bool appendTest(TSpravDict& index, const TypeTest& record, std::uint16_t oldHard,
                     std::uint16_t oldReady);
+    // Many tests in one locked step (a tool that loads a whole knowledge base), each as
+    // appendTest does; all are stored or none.
+    struct Save {
+        TypeTest record;
+        std::uint16_t oldHard = 0;
+        std::uint16_t oldReady = 0;
+    };
+    bool appendTests(TSpravDict& index, const std::vector<Save>& saves);
     // Drops every entry of the test from "test.spr" on disk. False (reported) on a failed write.
     bool removeTest(CatalogueCode code);
 

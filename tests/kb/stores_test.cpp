@@ -106,6 +106,36 @@ TEST_F(StoreTest, TestKeysAreStoredWithTheirFlagsAndRekeyedInPlace) {
               2 * firstSize);
 }
 
+// A batch is what a sequence of single saves would leave, indexed in one write; a batch that
+// cannot be written leaves both files as they were.
+TEST_F(StoreTest, ABatchOfSavesStoresEveryRecordOrNone) {
+    auto index = tests.loadIndex();
+    ASSERT_TRUE(tests.appendTest(index, makeTest(0x1235, 0, 1), 0, 0));
+    ASSERT_TRUE(tests.appendTests(index, {{makeTest(0x1235, 1, 0, "v2"), 0, 1},
+                                          {makeTest(0x1236, 0, 1, "new"), 0, 0},
+                                          {makeTest(0x1236, 0, 0, "again"), 0, 1}}));
+    EXPECT_EQ(index.count(), 2u);
+    EXPECT_EQ(tests.loadIndex().bytes(), index.bytes());
+    EXPECT_TRUE(index.lookup(testKey(0x1235, true, false)));
+    EXPECT_TRUE(index.lookup(testKey(0x1236, false, false)));
+    EXPECT_EQ(tests.test(0x1235)->task.at(0), "v2");
+    EXPECT_EQ(tests.test(0x1236)->task.at(0), "again");
+
+    auto lessonIndex = lessons.loadIndex();
+    ASSERT_TRUE(lessons.appendLessons(lessonIndex, {{0x123F, textToLines("a")},
+                                                    {0x124F, textToLines("b\nc")}}));
+    EXPECT_EQ(lessons.lessonText(0x124F), textToLines("b\nc"));
+    // Records follow each other with no gap: "a" takes 6 bytes.
+    EXPECT_EQ(lessonIndex.value(*lessons.findLesson(lessonIndex, 0x124F)).value(), 6u);
+
+    const std::string indexBefore = slurp("urok.spr");
+    makeFull("urok.txt");
+    EXPECT_FALSE(lessons.appendLessons(lessonIndex, {{0x125F, textToLines("x")},
+                                                     {0x126F, textToLines("y")}}));
+    EXPECT_EQ(slurp("urok.spr"), indexBefore);
+    EXPECT_FALSE(lessons.findLesson(lessonIndex, 0x125F));
+}
+
 TEST_F(StoreTest, TestRecordIsByteExactWithTheCodeLast) {
     TypeTest t(0x1235, 300, 1, 1);
     t.task = textToLines("ab");
