@@ -1,11 +1,63 @@
+// kliokb export: the whole knowledge base as one transfer file, on standard output or replacing
+// a file whole. Only reads the knowledge base, under a hold that keeps compaction away.
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "app/replace_file.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
+#include "kliokb/knowledge_dir.h"
+#include "kliokb/transfer_source.h"
+#include "kliokb/transfer_writer.h"
 
 namespace klio::kliokb {
+namespace {
 
-int runExport(Io& io, const std::string&) {
-    io.err << "kliokb: export: not built yet\n";
-    return kFailure;
+bool isStandardOutput(const std::string& output) {
+    return output.empty() || output == "-";
+}
+
+// A temporary beside the file, renamed over it: a reader never sees half a file.
+bool writeWhole(Io& io, const std::string& output, const std::string& bytes) {
+    const std::filesystem::path path(output);
+    const kb::File dir = app::openDirectory(path.parent_path().string(), false);
+    if (!dir.valid()) {
+        io.err << "kliokb: " << path.parent_path().string() << ": " << std::strerror(errno) << '\n';
+        return false;
+    }
+    if (!app::replaceFileIn(dir.get(), path.filename().string(), bytes)) {
+        io.err << "kliokb: не могу записать файл " << output << ": " << std::strerror(errno)
+               << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runExport(Io& io, const std::string& output) {
+    std::string text;
+    std::vector<std::string> damage;
+    {
+        const auto hold = ReadingHold::take(io);
+        if (!hold) return kUnusable;
+        StreamNotices notices(io.err);
+        const auto base = transfer::StoredBase::load(notices);
+        if (!base) {
+            io.err << "kliokb: база знаний не выгружена\n";
+            return kFailure;
+        }
+        text = transfer::writeTransfer(base->tree(damage));
+    }
+    for (const std::string& line : damage) io.err << "kliokb: " << line << '\n';
+    if (isStandardOutput(output)) {
+        io.out << text;
+    } else if (!writeWhole(io, output, text)) {
+        return kFailure;
+    }
+    return damage.empty() ? kSuccess : kFailure;
 }
 
 }  // namespace klio::kliokb

@@ -1,0 +1,164 @@
+#include "kliokb/transfer_apply.h"
+
+#include "common/levels.h"
+
+namespace klio::kliokb::transfer {
+namespace {
+
+// A batch is written when it holds this many records or about this many bytes: few index
+// rewrites, and a lock that other programs never wait on for long.
+constexpr std::size_t kBatchRecords = 512;
+constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
+
+CatalogueCode child(Level level, CatalogueCode parent, int slot) {
+    return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
+}
+
+std::size_t sizeOf(const TStringArray& text) {
+    std::size_t bytes = 0;
+    for (const std::string& line : text.lines()) bytes += line.size() + 1;
+    return bytes;
+}
+
+class Applier {
+  public:
+    Applier(app::KnowledgeBase& kb, StreamNotices& notices, const ImportPlan& plan,
+            const ImportProgress& progress, ImportDone& done)
+        : kb_(kb), notices_(notices), plan_(plan), progress_(progress), done_(done) {}
+
+    bool run(const TransferBase& file) {
+        for (std::size_t s = 0; s < file.subjects.size(); ++s)
+            if (!subject(file.subjects[s], plan_.subjects[s])) return false;
+        return flushLessons() && flushTests();
+    }
+
+  private:
+    bool ok() const { return notices_.count() == noticesBefore_; }
+
+    // Adds a node the plan says is new; false when the add failed or the slot is not the one
+    // planned (another program changed the catalogue meanwhile).
+    bool ensure(Level level, CatalogueCode parent, const std::string& name,
+                const ImportPlan::Node& planned, int& counter) {
+        if (!planned.added) return true;
+        Catalogue& catalogue = kb_.catalogue();
+        int slot = -1;
+        switch (level) {
+            case Level::Subject:
+                slot = catalogue.addSubject(name);
+                break;
+            case Level::Topic:
+                slot = catalogue.addTopic(parent, name);
+                break;
+            case Level::Lesson:
+                slot = catalogue.addLesson(parent, name);
+                break;
+            default:
+                slot = catalogue.addTest(parent, name);
+                break;
+        }
+        if (!ok()) return false;
+        if (slot != planned.slot) {
+            notices_.report({"",
+                             "база знаний изменилась во время загрузки: её меняет другая "
+                             "программа",
+                             "", std::nullopt, WinIcon::Stop});
+            return false;
+        }
+        ++counter;
+        return true;
+    }
+
+    bool subject(const TransferSubject& node, const ImportPlan::Subject& planned) {
+        if (!ensure(Level::Subject, kNoCode, node.name, planned, done_.added.subjects))
+            return false;
+        const CatalogueCode code = child(Level::Subject, kNoCode, planned.slot);
+        for (std::size_t t = 0; t < node.topics.size(); ++t)
+            if (!topic(code, node.topics[t], planned.topics[t])) return false;
+        return true;
+    }
+
+    bool topic(CatalogueCode subject, const TransferTopic& node, const ImportPlan::Topic& planned) {
+        if (!ensure(Level::Topic, subject, node.name, planned, done_.added.topics)) return false;
+        const CatalogueCode code = child(Level::Topic, subject, planned.slot);
+        for (std::size_t l = 0; l < node.lessons.size(); ++l)
+            if (!lesson(code, node.lessons[l], planned.lessons[l])) return false;
+        return true;
+    }
+
+    bool lesson(CatalogueCode topic, const TransferLesson& node,
+                const ImportPlan::Lesson& planned) {
+        if (!ensure(Level::Lesson, topic, node.name, planned, done_.added.lessons)) return false;
+        const CatalogueCode code = child(Level::Lesson, topic, planned.slot);
+        if (planned.storeText) {
+            lessons_.push_back({code, *node.text});
+            lessonBytes_ += sizeOf(*node.text);
+            lessonsUpdated_ += !planned.added;
+            if ((lessons_.size() >= kBatchRecords || lessonBytes_ >= kBatchBytes) &&
+                !flushLessons())
+                return false;
+        }
+        for (std::size_t k = 0; k < node.tests.size(); ++k)
+            if (!test(code, node.tests[k], planned.tests[k])) return false;
+        if (progress_) progress_(++lessonsDone_, plan_.lessons);
+        return true;
+    }
+
+    bool test(CatalogueCode lesson, const TransferTest& node, const ImportPlan::Test& planned) {
+        if (!ensure(Level::Test, lesson, node.name, planned, done_.added.tests)) return false;
+        if (!planned.store) return true;
+        TypeTest record = *node.record;
+        record.code = child(Level::Test, lesson, planned.slot);
+        testBytes_ += sizeOf(record.task) + sizeOf(record.answer) + sizeOf(record.hint);
+        tests_.push_back({std::move(record), planned.oldHard, planned.oldReady});
+        testsUpdated_ += !planned.added;
+        if (tests_.size() >= kBatchRecords || testBytes_ >= kBatchBytes) return flushTests();
+        return true;
+    }
+
+    bool flushLessons() {
+        if (lessons_.empty()) return true;
+        kb_.state().lessonsTouched = true;
+        TSpravDict index;
+        if (!kb_.lessonStore().appendLessons(index, lessons_)) return false;
+        done_.updated.lessons += lessonsUpdated_;
+        lessons_.clear();
+        lessonBytes_ = 0;
+        lessonsUpdated_ = 0;
+        return true;
+    }
+
+    bool flushTests() {
+        if (tests_.empty()) return true;
+        kb_.state().testsTouched = true;
+        TSpravDict index;
+        if (!kb_.testStore().appendTests(index, tests_)) return false;
+        done_.updated.tests += testsUpdated_;
+        tests_.clear();
+        testBytes_ = 0;
+        testsUpdated_ = 0;
+        return true;
+    }
+
+    app::KnowledgeBase& kb_;
+    StreamNotices& notices_;
+    const int noticesBefore_ = notices_.count();
+    const ImportPlan& plan_;
+    const ImportProgress& progress_;
+    ImportDone& done_;
+    int lessonsDone_ = 0;
+    std::vector<LessonStore::Save> lessons_;
+    std::size_t lessonBytes_ = 0;
+    int lessonsUpdated_ = 0;
+    std::vector<TestStore::Save> tests_;
+    std::size_t testBytes_ = 0;
+    int testsUpdated_ = 0;
+};
+
+}  // namespace
+
+bool applyImport(app::KnowledgeBase& kb, StreamNotices& notices, const TransferBase& file,
+                 const ImportPlan& plan, const ImportProgress& progress, ImportDone& done) {
+    return Applier(kb, notices, plan, progress, done).run(file);
+}
+
+}  // namespace klio::kliokb::transfer

@@ -1,0 +1,74 @@
+#include "kliokb/transfer_chars.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "common/codepage.h"
+
+namespace klio::kliokb::transfer {
+namespace {
+
+constexpr char32_t kControlPictures = 0x2400;  // U+2400 + the control byte
+constexpr char32_t kDeletePicture = 0x2421;
+constexpr std::uint8_t kDelete = 0x7F;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr char32_t kReplacement = 0xFFFD;
+
+char32_t charOf(std::uint8_t byte) {
+    if (byte < kFirstPrintable && byte != '\t') return kControlPictures + byte;
+    if (byte == kDelete) return kDeletePicture;
+    return cp::cp866ToUnicode(byte);
+}
+
+std::string codePointName(char32_t c) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    return hex;
+}
+
+}  // namespace
+
+std::string storedToUtf8(std::string_view stored) {
+    std::string out;
+    out.reserve(stored.size() * 2);
+    for (const char c : stored) cp::appendUtf8(out, charOf(static_cast<std::uint8_t>(c)));
+    return out;
+}
+
+std::optional<std::string> utf8ToStored(std::string_view utf8, std::string& error) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::size_t start = pos;
+        const char32_t c = cp::decodeUtf8(utf8, pos);
+        const std::string_view source = utf8.substr(start, pos - start);
+        if (c == kReplacement && source != "\xEF\xBF\xBD") {
+            error = "неверная последовательность UTF-8";
+            return std::nullopt;
+        }
+        std::uint8_t byte = 0;
+        bool stored = true;
+        if (c > kControlPictures && c < kControlPictures + kFirstPrintable) {
+            byte = static_cast<std::uint8_t>(c - kControlPictures);
+        } else if (c == kDeletePicture) {
+            byte = kDelete;
+        } else if (c == 0 || c == kControlPictures) {
+            // A stored name or line ends at its first zero byte: one cannot hold it.
+            stored = false;
+        } else {
+            byte = cp::unicodeToCp866(c);
+            stored = byte != '?' || c == '?';
+        }
+        if (!stored) {
+            std::string shown;
+            if (c != 0) shown = "«" + std::string(source) + "» ";
+            error = "знак " + shown + "(" + codePointName(c) +
+                    ") нельзя сохранить в базе знаний (кодировка 866)";
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>(byte));
+    }
+    return out;
+}
+
+}  // namespace klio::kliokb::transfer

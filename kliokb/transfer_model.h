@@ -1,0 +1,51 @@
+#pragma once
+// A knowledge base as the transfer file holds it: the tree of names in slot (or file) order with
+// the lesson texts and test records. Names and lines are stored bytes (code page 866).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kb/stringarray.h"
+#include "kb/teststore.h"
+
+namespace klio::kliokb::transfer {
+
+struct TransferTest {
+    std::string name;
+    // None: the catalogue names the test but the store has no record of it. The record's code
+    // is not part of the file.
+    std::optional<TypeTest> record;
+    int line = 0;  // of its heading, in a file that was read
+};
+
+struct TransferLesson {
+    std::string name;
+    std::optional<TStringArray> text;  // none: the lesson has no text yet
+    std::vector<TransferTest> tests;
+    int line = 0;
+};
+
+struct TransferTopic {
+    std::string name;
+    std::vector<TransferLesson> lessons;
+    int line = 0;
+};
+
+struct TransferSubject {
+    std::string name;
+    std::vector<TransferTopic> topics;
+    int line = 0;
+};
+
+struct TransferBase {
+    std::vector<TransferSubject> subjects;
+};
+
+// A fault of a file being read, on its line (1-based).
+struct TransferError {
+    int line;
+    std::string text;
+};
+
+}  // namespace klio::kliokb::transfer

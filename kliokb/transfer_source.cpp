@@ -1,0 +1,145 @@
+#include "kliokb/transfer_source.h"
+
+#include "common/levels.h"
+#include "kb/lessonstore.h"
+#include "kb/messages.h"
+#include "kb/store_files.h"
+#include "kliokb/transfer_chars.h"
+
+namespace klio::kliokb::transfer {
+namespace {
+
+constexpr const char* kCatalogueFile = "predmets.txt";
+
+template <typename Record>
+std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset) {
+    if (!records || offset >= records->size()) return std::nullopt;
+    le::Reader in(records->data() + offset, records->size() - offset);
+    Record record;
+    if (!record.read(in, TextCodec::identity())) return std::nullopt;
+    return record;
+}
+
+// Loads the store's index first and maps its record file second: records are only appended,
+// so every offset of the index read is inside the file mapped after it.
+bool loadStore(const kb::StoreFiles& files, StreamNotices& notices, TSpravDict& index,
+               std::optional<kb::MappedFile>& records) {
+    const int before = notices.count();
+    kb::RecordFiles store(files, notices);
+    index = store.loadIndex();
+    if (notices.count() != before) return false;
+    records = store.openRecords();
+    return true;
+}
+
+CatalogueCode child(Level level, CatalogueCode parent, int slot) {
+    return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
+}
+
+}  // namespace
+
+StoredBase::StoredBase(CatalogueImage catalogue, TSpravDict lessonIndex, TSpravDict testIndex,
+                       std::optional<kb::MappedFile> lessonRecords,
+                       std::optional<kb::MappedFile> testRecords)
+    : catalogue_(std::move(catalogue)),
+      lessonIndex_(std::move(lessonIndex)),
+      testIndex_(std::move(testIndex)),
+      lessonRecords_(std::move(lessonRecords)),
+      testRecords_(std::move(testRecords)) {}
+
+std::optional<StoredBase> StoredBase::load(StreamNotices& notices) {
+    auto catalogue = kb::readFile(kb::systemEnv(), kCatalogueFile, CatalogueImage::kFileSize);
+    if (catalogue.status == kb::ReadResult::Status::Failed) {
+        notices.report(kbmsg::cannotOpenForReading(kCatalogueFile));
+        return std::nullopt;
+    }
+    TSpravDict lessonIndex, testIndex;
+    std::optional<kb::MappedFile> lessonRecords, testRecords;
+    if (!loadStore(kb::StoreFiles::lessons(), notices, lessonIndex, lessonRecords) ||
+        !loadStore(kb::StoreFiles::tests(), notices, testIndex, testRecords))
+        return std::nullopt;
+    return StoredBase(CatalogueImage(std::move(catalogue.bytes)), std::move(lessonIndex),
+                      std::move(testIndex), std::move(lessonRecords), std::move(testRecords));
+}
+
+StoredLesson StoredBase::lesson(CatalogueCode code) const {
+    StoredLesson found;
+    const auto entry = lessonIndex_.lookup(LessonStore::lessonKey(code));
+    if (!entry) return found;
+    found.indexed = true;
+    found.text = recordAt<TStringArray>(lessonRecords_, lessonIndex_.value(*entry).value());
+    return found;
+}
+
+StoredTest StoredBase::test(CatalogueCode code) const {
+    StoredTest found;
+    // The order the test store finds a test in, whatever its flags.
+    for (const bool ready : {false, true}) {
+        for (const bool hard : {false, true}) {
+            const auto entry = testIndex_.lookup(testKey(code, hard, ready));
+            if (!entry) continue;
+            found.indexed = true;
+            found.keyHard = hard ? 1 : 0;
+            found.keyReady = ready ? 1 : 0;
+            found.record = recordAt<TypeTest>(testRecords_, testIndex_.value(*entry).value());
+            return found;
+        }
+    }
+    return found;
+}
+
+TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
+    TransferBase base;
+    const auto path = [](std::initializer_list<const std::string*> names) {
+        std::string out;
+        for (const std::string* name : names) {
+            if (!out.empty()) out += " / ";
+            out += storedToUtf8(*name);
+        }
+        return out;
+    };
+    for (int s = 0; s < kSubjectSlots; ++s) {
+        const CatalogueCode subjectCode = child(Level::Subject, kNoCode, s);
+        TransferSubject subject{catalogue_.subjectName(subjectCode), {}, 0};
+        if (subject.name.empty()) continue;
+        for (int t = 0; t < kSlots; ++t) {
+            const CatalogueCode topicCode = child(Level::Topic, subjectCode, t);
+            TransferTopic topic{catalogue_.topicName(topicCode), {}, 0};
+            if (topic.name.empty()) continue;
+            for (int l = 0; l < kSlots; ++l) {
+                const CatalogueCode lessonCode = child(Level::Lesson, topicCode, l);
+                TransferLesson lesson{catalogue_.lessonName(lessonCode), std::nullopt, {}, 0};
+                if (lesson.name.empty()) continue;
+                const StoredLesson text = this->lesson(lessonCode);
+                lesson.text = text.text;
+                if (text.indexed && !text.text)
+                    damage.push_back("урок «" + path({&subject.name, &topic.name, &lesson.name}) +
+                                     "»: текст не читается");
+                for (int k = 0; k < kSlots; ++k) {
+                    const CatalogueCode testCode = child(Level::Test, lessonCode, k);
+                    TransferTest test{catalogue_.testName(testCode), std::nullopt, 0};
+                    if (test.name.empty()) continue;
+                    StoredTest stored = this->test(testCode);
+                    if (stored.record) {
+                        // The flags a rating test goes by, as the authoring windows show them.
+                        stored.record->hard = stored.keyHard;
+                        stored.record->ready = stored.keyReady;
+                    } else if (stored.indexed) {
+                        damage.push_back(
+                            "тест «" +
+                            path({&subject.name, &topic.name, &lesson.name, &test.name}) +
+                            "»: запись не читается");
+                    }
+                    test.record = std::move(stored.record);
+                    lesson.tests.push_back(std::move(test));
+                }
+                topic.lessons.push_back(std::move(lesson));
+            }
+            subject.topics.push_back(std::move(topic));
+        }
+        base.subjects.push_back(std::move(subject));
+    }
+    return base;
+}
+
+}  // namespace klio::kliokb::transfer
