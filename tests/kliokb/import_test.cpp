@@ -1,0 +1,264 @@
+// kliokb import: every kind of fault of a file named on its line with nothing written, an
+// update that stores only what changed, a second import that changes nothing, and the lenient
+// parts of the grammar.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/knowledge_base.h"
+#include "common/codepage.h"
+#include "kb/kb_lock.h"
+#include "kliokb/exit_status.h"
+#include "tests/kliokb/transfer_fixtures.h"
+#include "tests/support/kb_content.h"
+
+namespace klio::kliokb {
+namespace {
+
+using testing::CommandRun;
+using testing::filesOf;
+using testing::importHere;
+using testing::ScopedTempDir;
+
+std::string repeated(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+const std::string kLenses = "# Предмет: Физика\n## Тема: Оптика\n### Урок: Линзы\n";
+
+// The tests of the file "Линзы" holds: test 1 made hard, test 2 as stored.
+const std::string kTestsOfLenses =
+    "#### Тест: 1\nВремя: 60\nПовышенная сложность: да\nГотов: да\n"
+    "Задание:\n> Столица России?\nОтвет:\n> Москва\nПодсказка:\n> На М\n"
+    "#### Тест: 2\nВремя: 60\nПовышенная сложность: нет\nГотов: да\n"
+    "Задание:\n> Столица России?\nОтвет:\n> Москва\nПодсказка:\n> На М\n";
+
+// Physics / Optics with the lessons "Линзы" (text "Старый текст", tests 1 and 2, ready) and
+// "Призмы" (text "Тот же текст").
+class ImportTest : public testing::TempDirTest {
+  protected:
+    void SetUp() override {
+        TempDirTest::SetUp();
+        SilentNotices notices;
+        NoRefresh refresh;
+        ProgramState state;
+        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+        const CatalogueCode lenses = testing::makeLesson(kb);
+        testing::addTest(kb, lenses, {"1"});
+        testing::addTest(kb, lenses, {"2"});
+        const CatalogueCode prisms =
+            code::make(0, 0, kb.catalogue().addLesson(code::make(0, 0), cp::utf8ToCp866("Призмы")));
+        LessonStore lessons = kb.lessonStore();
+        TSpravDict index;
+        ASSERT_TRUE(
+            lessons.appendLesson(index, lenses, textToLines(cp::utf8ToCp866("Старый текст"))));
+        ASSERT_TRUE(
+            lessons.appendLesson(index, prisms, textToLines(cp::utf8ToCp866("Тот же текст"))));
+    }
+};
+
+struct BadFile {
+    const char* what;
+    std::string text;
+    int line;
+    std::string message;
+};
+
+const std::string kTooLongName = "Слишком короткое или длинное имя ";
+const std::string kOutsideField =
+    "строка текста не под полем «Текст:», «Задание:», «Ответ:» или «Подсказка:»";
+
+class ImportBadFile : public ImportTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(ImportBadFile, IsRefusedOnItsLineWithNothingWritten) {
+    const BadFile& c = GetParam();
+    const auto before = filesOf(dir());
+    const CommandRun run = importHere(c.text);
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kliokb: f.md:" + std::to_string(c.line) + ": " + c.message +
+                           "\nkliokb: f.md: ничего не записано\n");
+    EXPECT_EQ(filesOf(dir()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, ImportBadFile,
+    ::testing::Values(
+        BadFile{"unknown line", kLenses + "Что-то\n", 4, "непонятная строка"},
+        BadFile{"text line with no field", kLenses + "> текст\n", 4, kOutsideField},
+        BadFile{"a blank line ends a text", kLenses + "Текст:\n> a\n\n> b\n", 7, kOutsideField},
+        BadFile{"lesson name of 66",
+                "# Предмет: Физика\n## Тема: Оптика\n### Урок: " + std::string(66, 'x') + "\n", 3,
+                kTooLongName + "урока"},
+        BadFile{"empty subject name", "# Предмет:\n", 1, kTooLongName + "предмета"},
+        BadFile{"test name of 3", kLenses + "#### Тест: 123\n", 4, kTooLongName + "теста"},
+        BadFile{"equal topics", "# Предмет: Физика\n## Тема: А\n## Тема: А\n", 3,
+                "Больше фантазии! Тема с таким именем уже есть"},
+        // Optics has 2 lessons: the 14th new one is the 16th.
+        BadFile{"16 lessons in a topic",
+                "# Предмет: Физика\n## Тема: Оптика\n" +
+                    [] {
+                        std::string s;
+                        for (char c = 'a'; c < 'a' + 14; ++c)
+                            s += "### Урок: " + std::string(1, c) + "\n";
+                        return s;
+                    }(),
+                16, "Больше уроков добавить нельзя"},
+        BadFile{"9 subjects",
+                [] {
+                    std::string s;
+                    for (char c = 'a'; c < 'a' + 8; ++c)
+                        s += "# Предмет: " + std::string(1, c) + "\n";
+                    return s;
+                }(),
+                8, "Больше предметов добавить нельзя"},
+        BadFile{"line of 80", kLenses + "Текст:\n> " + repeated("ж", 80) + "\n", 5,
+                "строка длиннее 79 знаков"},
+        BadFile{"65 536 lines", kLenses + "Текст:\n" + repeated(">\n", 65536), 4 + 65536,
+                "в тексте больше 65535 строк"},
+        BadFile{"time 32768", kLenses + "#### Тест: 1\nВремя: 32768\n", 5,
+                "Время для теста задано не верно."},
+        BadFile{"time not a number", kLenses + "#### Тест: 1\nВремя: 1.5\n", 5,
+                "Время для теста задано не верно."},
+        BadFile{"flag neither yes nor no", kLenses + "#### Тест: 1\nГотов: возможно\n", 5,
+                "после «Готов:» должно стоять «да» или «нет»"},
+        BadFile{"character outside 866", "# Предмет: Физика €\n", 1,
+                "знак «€» (U+20AC) нельзя сохранить в базе знаний (кодировка 866)"},
+        BadFile{"a zero character", kLenses + "Текст:\n> a␀\n", 5,
+                "знак «␀» (U+2400) нельзя сохранить в базе знаний (кодировка 866)"},
+        BadFile{"not UTF-8", kLenses + "Текст:\n> \xff\n", 5, "неверная последовательность UTF-8"},
+        BadFile{"topic outside a subject", "## Тема: Оптика\n", 1,
+                "тема вне предмета: перед ней нет строки «# Предмет: …»"},
+        BadFile{"test outside a lesson", "# Предмет: Физика\n## Тема: Оптика\n#### Тест: 1\n", 3,
+                "тест вне урока: перед ним нет строки «### Урок: …»"},
+        BadFile{"field twice", kLenses + "#### Тест: 1\nЗадание:\n> a\nЗадание:\n", 7,
+                "поле «Задание:» задано дважды"},
+        BadFile{"field outside a test", kLenses + "Время: 5\n", 4,
+                "поле «Время:» вне теста: перед ним нет строки «#### Тест: …»"},
+        BadFile{"lesson text after its tests", kLenses + "#### Тест: 1\nТекст:\n", 5,
+                "текст урока стоит после его тестов: он должен идти сразу за заголовком урока"},
+        BadFile{"CR LF line ends", "# Предмет: Физика\r\n## Тема: Оптика\r\n\r\nЧто-то\r\n", 4,
+                "непонятная строка"}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.what)) name += std::isalnum(c) ? c : '_';
+        return name;
+    });
+
+TEST_F(ImportTest, ShowsTheFirstTwentyErrorsAndCountsTheRest) {
+    const CommandRun run = importHere(repeated("?\n", 25));
+    EXPECT_EQ(run.status, kFailure);
+    std::string expected;
+    for (int line = 1; line <= 20; ++line)
+        expected += "kliokb: f.md:" + std::to_string(line) + ": непонятная строка\n";
+    expected += "kliokb: f.md: и ещё ошибок: 5\nkliokb: f.md: ничего не записано\n";
+    EXPECT_EQ(run.err, expected);
+}
+
+TEST(ImportIntoEmptyDirectory, AFileWithAnErrorLeavesItEmpty) {
+    ScopedTempDir dir(ScopedTempDir::Enter);
+    std::string sixteenLessons = "# Предмет: Физика\n## Тема: Оптика\n";
+    for (int i = 0; i < 16; ++i) sixteenLessons += "### Урок: " + std::to_string(i) + "\n";
+    for (const std::string& text : {std::string("# Предмет: Физика\nЧто-то\n"), sixteenLessons}) {
+        EXPECT_EQ(importHere(text).status, kFailure);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << text;
+    }
+}
+
+template <typename Record>
+std::size_t recordSize(const Record& record) {
+    std::string bytes;
+    record.write(bytes, TextCodec::identity());
+    return bytes.size();
+}
+
+TEST_F(ImportTest, StoresOnlyWhatChangedAndASecondImportChangesNothing) {
+    // Another run holds the base, so the compaction at the end is put off and every record
+    // appended stays visible.
+    kb::HeldLock otherRun(kb::systemEnv(), "predmets.txt", kb::LockKind::Shared,
+                          kb::kKnowledgeBaseLockOffset, 1);
+    ASSERT_TRUE(otherRun.locked());
+    const auto lessonsBefore = std::filesystem::file_size("urok.txt");
+    const auto testsBefore = std::filesystem::file_size("test.txt");
+    const std::string file = kLenses + "Текст:\n> Новый текст\n" + kTestsOfLenses +
+                             "### Урок: Призмы\nТекст:\n> Тот же текст\n";
+
+    CommandRun run = importHere(file);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "Добавлено: предметов 0, тем 0, уроков 0, тестов 0; обновлено: уроков 1, тестов 1\n");
+    const TStringArray newText = textToLines(cp::utf8ToCp866("Новый текст"));
+    EXPECT_EQ(std::filesystem::file_size("urok.txt"), lessonsBefore + recordSize(newText));
+    SilentNotices notices;
+    ProgramState state;
+    EXPECT_EQ(LessonStore(notices, state, TextCodec::identity()).lessonText(0x000F), newText);
+    const TestStore tests(notices, state, TextCodec::identity());
+    const TSpravDict index = tests.loadIndex();
+    EXPECT_EQ(index.count(), 2u);
+    ASSERT_TRUE(index.lookup(testKey(0x0000, true, true)));
+    EXPECT_EQ(std::filesystem::file_size("test.txt"),
+              testsBefore + recordSize(*tests.readTest(
+                                index.value(*index.lookup(testKey(0x0000, true, true))).value())));
+
+    const auto afterFirst = filesOf(dir());
+    run = importHere(file);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_EQ(run.out,
+              "Добавлено: предметов 0, тем 0, уроков 0, тестов 0; обновлено: уроков 0, тестов 0\n");
+    EXPECT_EQ(filesOf(dir()), afterFirst);
+}
+
+TEST_F(ImportTest, AloneWithTheBaseItCompactsTheStoresItChanged) {
+    ASSERT_EQ(importHere(kLenses + "Текст:\n> Новый текст\n" + kTestsOfLenses).status, kSuccess);
+    // One record per index entry is left in each store.
+    const testing::StoreContent content = testing::storeContent();
+    std::size_t liveLessons = 0, liveTests = 0;
+    for (const auto& [key, text] : content.lessons) liveLessons += recordSize(text);
+    for (const auto& [key, test] : content.tests) liveTests += recordSize(test);
+    EXPECT_EQ(std::filesystem::file_size("urok.txt"), liveLessons);
+    EXPECT_EQ(std::filesystem::file_size("test.txt"), liveTests);
+}
+
+TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
+    const std::string file = "\xEF\xBB\xBF<!-- правлено вручную -->\r\n" + kLenses +
+                             "Текст:\r\n>без пробела\r\n>  два пробела\r\n> упр.␁␟␡\t\r\n"
+                             "#### Тест: 3\r\nГотов: да\r\nЗадание:\r\n";
+    const CommandRun run = importHere(file, true);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_EQ(run.err, "\rУроков: 1 из 1\n");
+    EXPECT_EQ(run.out,
+              "Добавлено: предметов 0, тем 0, уроков 0, тестов 1; обновлено: уроков 1, тестов 0\n");
+    SilentNotices notices;
+    ProgramState state;
+    TStringArray expected;
+    for (const char* line : {"без пробела", " два пробела", "упр.\x01\x1f\x7f\t"})
+        expected.add(cp::utf8ToCp866(line));
+    EXPECT_EQ(LessonStore(notices, state, TextCodec::identity()).lessonText(0x000F), expected);
+    const auto test = TestStore(notices, state, TextCodec::identity()).test(0x0002);
+    ASSERT_TRUE(test);
+    EXPECT_EQ(test->time, kDefaultTestTime);
+    EXPECT_EQ(test->hard, 0);
+    EXPECT_EQ(test->ready, 1);
+    EXPECT_EQ(test->task.count(), 0u) << "a text given with no lines has none";
+    EXPECT_EQ(test->answer, textToLines(""));
+    EXPECT_EQ(test->hint, textToLines(""));
+}
+
+TEST(ImportIntoEmptyDirectory, AFailedWriteStopsAndSaysWhatWasDone) {
+    ScopedTempDir dir(ScopedTempDir::Enter);
+    std::filesystem::create_directory("test.txt");  // cannot be written
+    const CommandRun run = importHere(kLenses + "Текст:\n> a\n#### Тест: 1\nГотов: да\n");
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "kliokb: Не могу записать файл test.txt\n"
+              "kliokb: загрузка прервана; успели: Добавлено: предметов 1, тем 1, уроков 1, "
+              "тестов 1; обновлено: уроков 0, тестов 0\n");
+}
+
+}  // namespace
+}  // namespace klio::kliokb

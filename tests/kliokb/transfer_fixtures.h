@@ -1,0 +1,83 @@
+#pragma once
+// For the export and import tests: the two commands run in the current directory with their
+// output captured, the bytes of every file of a directory, and the stores' content in a form
+// two knowledge bases can be compared by.
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "kb/catalogue.h"
+#include "kb/lessonstore.h"
+#include "kb/teststore.h"
+#include "kliokb/commands.h"
+#include "tests/support/tempdir.h"
+
+namespace klio::testing {
+
+struct CommandRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline CommandRun exportHere(const std::string& output = {}) {
+    std::ostringstream out, err;
+    kliokb::Io io{out, err};
+    CommandRun run;
+    run.status = kliokb::runExport(io, output);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+inline CommandRun importHere(const std::string& text, bool progressShown = false) {
+    std::ostringstream out, err;
+    kliokb::Io io{out, err, progressShown};
+    CommandRun run;
+    run.status = kliokb::runImport(io, text, "f.md");
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+// Every file of `dir` (not below it) with its bytes.
+inline std::map<std::string, std::string> filesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files[entry.path().filename().string()] = readBytes(entry.path().string());
+    return files;
+}
+
+inline void copyDemoTo(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::directory_iterator(KLIO_DEMO_DIR))
+        std::filesystem::copy_file(entry.path(), dir / entry.path().filename());
+}
+
+// What the knowledge base of the current directory holds, read through the data layer: the
+// catalogue's names and, per index key (flags included), the record it points at.
+struct StoreContent {
+    std::string catalogue;
+    std::map<std::uint32_t, TStringArray> lessons;
+    std::map<std::uint32_t, TypeTest> tests;
+    bool operator==(const StoreContent&) const = default;
+};
+
+inline StoreContent storeContent() {
+    SilentNotices notices;
+    ProgramState state;
+    StoreContent content;
+    content.catalogue = readBytes("predmets.txt");
+    const LessonStore lessons(notices, state, TextCodec::identity());
+    lessons.loadIndex().forEach([&](const SpravEntry& e) {
+        content.lessons[e.key.value()] = lessons.readLesson(e.value.value()).value();
+    });
+    const TestStore tests(notices, state, TextCodec::identity());
+    tests.loadIndex().forEach([&](const SpravEntry& e) {
+        content.tests[e.key.value()] = tests.readTest(e.value.value()).value();
+    });
+    return content;
+}
+
+}  // namespace klio::testing
