@@ -20,6 +20,35 @@ std::size_t sizeOf(const TStringArray& text) {
     return bytes;
 }
 
+// The saves of one store not written yet.
+template <typename Save>
+struct Batch {
+    std::vector<Save> saves;
+    std::size_t bytes = 0;
+    int updated = 0;  // saves of nodes the base had before
+
+    // True when the batch should be written now.
+    bool add(Save save, std::size_t size, bool update) {
+        saves.push_back(std::move(save));
+        bytes += size;
+        updated += update;
+        return saves.size() >= kBatchRecords || bytes >= kBatchBytes;
+    }
+};
+
+// Writes the batch in one locked step of its store and empties it.
+template <typename Save, typename Append>
+bool flush(Batch<Save>& batch, bool& touched, int& updated, const Append& append) {
+    if (batch.saves.empty()) return true;
+    // Marked as an edition's save marks it, before the append.
+    touched = true;
+    TSpravDict index;
+    if (!append(index, batch.saves)) return false;
+    updated += batch.updated;
+    batch = {};
+    return true;
+}
+
 class Applier {
   public:
     Applier(app::KnowledgeBase& kb, StreamNotices& notices, const ImportPlan& plan,
@@ -89,14 +118,9 @@ class Applier {
                 const ImportPlan::Lesson& planned) {
         if (!ensure(Level::Lesson, topic, node.name, planned, done_.added.lessons)) return false;
         const CatalogueCode code = child(Level::Lesson, topic, planned.slot);
-        if (planned.storeText) {
-            lessons_.push_back({code, *node.text});
-            lessonBytes_ += sizeOf(*node.text);
-            lessonsUpdated_ += !planned.added;
-            if ((lessons_.size() >= kBatchRecords || lessonBytes_ >= kBatchBytes) &&
-                !flushLessons())
-                return false;
-        }
+        if (planned.storeText &&
+            lessons_.add({code, *node.text}, sizeOf(*node.text), !planned.added) && !flushLessons())
+            return false;
         for (std::size_t k = 0; k < node.tests.size(); ++k)
             if (!test(code, node.tests[k], planned.tests[k])) return false;
         if (progress_) progress_(++lessonsDone_, plan_.lessons);
@@ -108,35 +132,25 @@ class Applier {
         if (!planned.store) return true;
         TypeTest record = *node.record;
         record.code = child(Level::Test, lesson, planned.slot);
-        testBytes_ += sizeOf(record.task) + sizeOf(record.answer) + sizeOf(record.hint);
-        tests_.push_back({std::move(record), planned.oldHard, planned.oldReady});
-        testsUpdated_ += !planned.added;
-        if (tests_.size() >= kBatchRecords || testBytes_ >= kBatchBytes) return flushTests();
+        const std::size_t size = sizeOf(record.task) + sizeOf(record.answer) + sizeOf(record.hint);
+        if (tests_.add({std::move(record), planned.oldHard, planned.oldReady}, size,
+                       !planned.added))
+            return flushTests();
         return true;
     }
 
     bool flushLessons() {
-        if (lessons_.empty()) return true;
-        kb_.state().lessonsTouched = true;
-        TSpravDict index;
-        if (!kb_.lessonStore().appendLessons(index, lessons_)) return false;
-        done_.updated.lessons += lessonsUpdated_;
-        lessons_.clear();
-        lessonBytes_ = 0;
-        lessonsUpdated_ = 0;
-        return true;
+        return flush(lessons_, kb_.state().lessonsTouched, done_.updated.lessons,
+                     [&](TSpravDict& index, const auto& saves) {
+                         return kb_.lessonStore().appendLessons(index, saves);
+                     });
     }
 
     bool flushTests() {
-        if (tests_.empty()) return true;
-        kb_.state().testsTouched = true;
-        TSpravDict index;
-        if (!kb_.testStore().appendTests(index, tests_)) return false;
-        done_.updated.tests += testsUpdated_;
-        tests_.clear();
-        testBytes_ = 0;
-        testsUpdated_ = 0;
-        return true;
+        return flush(tests_, kb_.state().testsTouched, done_.updated.tests,
+                     [&](TSpravDict& index, const auto& saves) {
+                         return kb_.testStore().appendTests(index, saves);
+                     });
     }
 
     app::KnowledgeBase& kb_;
@@ -146,12 +160,8 @@ class Applier {
     const ImportProgress& progress_;
     ImportDone& done_;
     int lessonsDone_ = 0;
-    std::vector<LessonStore::Save> lessons_;
-    std::size_t lessonBytes_ = 0;
-    int lessonsUpdated_ = 0;
-    std::vector<TestStore::Save> tests_;
-    std::size_t testBytes_ = 0;
-    int testsUpdated_ = 0;
+    Batch<LessonStore::Save> lessons_;
+    Batch<TestStore::Save> tests_;
 };
 
 }  // namespace

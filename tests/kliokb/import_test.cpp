@@ -248,6 +248,18 @@ TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
     EXPECT_EQ(test->hint, textToLines(""));
 }
 
+// More records than one locked step of a store takes: every batch is stored.
+TEST(ImportIntoEmptyDirectory, ALargeFileComesBackExactly) {
+    ScopedTempDir dir(ScopedTempDir::Enter);
+    const std::string file = testing::generatedTransferText(1, 3, 15, 15);
+    const CommandRun run = importHere(file);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_EQ(run.out,
+              "Добавлено: предметов 1, тем 3, уроков 45, тестов 675; обновлено: уроков 0, тестов "
+              "0\n");
+    EXPECT_EQ(testing::exportHere().out, file);
+}
+
 TEST(ImportIntoEmptyDirectory, AFailedWriteStopsAndSaysWhatWasDone) {
     ScopedTempDir dir(ScopedTempDir::Enter);
     std::filesystem::create_directory("test.txt");  // cannot be written

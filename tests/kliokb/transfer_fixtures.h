@@ -64,6 +64,35 @@ struct StoreContent {
     bool operator==(const StoreContent&) const = default;
 };
 
+// A transfer file of `subjects` × `topics` × `lessons` lessons of 40 lines with `tests` tests
+// each, as export writes it (8, 15, 15, 15: a full knowledge base).
+inline std::string generatedTransferText(int subjects, int topics, int lessons, int tests) {
+    std::string out = "<!-- База знаний KLIO: формат kliokb 1 -->\n";
+    constexpr int kLessonLines = 40;
+    for (int s = 0; s < subjects; ++s) {
+        out += "\n# Предмет: Предмет " + std::to_string(s) + "\n";
+        for (int t = 0; t < topics; ++t) {
+            out += "\n## Тема: Тема " + std::to_string(t) + "\n";
+            for (int l = 0; l < lessons; ++l) {
+                const std::string name =
+                    std::to_string(s) + "." + std::to_string(t) + "." + std::to_string(l);
+                out += "\n### Урок: Урок " + name + "\n\nТекст:\n";
+                for (int i = 0; i < kLessonLines; ++i)
+                    out += "> Строка " + std::to_string(i) + " урока " + name +
+                           ": текст текст текст текст текст\n";
+                for (int k = 0; k < tests; ++k)
+                    out += "\n#### Тест: " + std::to_string(k + 1) +
+                           "\n\nВремя: " + std::to_string(30 + k) +
+                           "\nПовышенная сложность: " + (k % 3 == 0 ? "да" : "нет") +
+                           "\nГотов: " + (k % 4 == 0 ? "нет" : "да") + "\nЗадание:\n> Задача " +
+                           std::to_string(k) + " урока " + name + "\n> вторая строка\nОтвет:\n> " +
+                           std::to_string(k * 7) + "\nПодсказка:\n> Подумайте\n";
+            }
+        }
+    }
+    return out;
+}
+
 inline StoreContent storeContent() {
     SilentNotices notices;
     ProgramState state;
