@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 
 #include "app/knowledge_base.h"
 #include "kb/kb_lock.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
+#include "tests/kliokb/captured.h"
 #include "tests/kliokb/program_run.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
@@ -41,14 +41,7 @@ class CompactTest : public TempDirTest {
         kb.reset();
         TempDirTest::TearDown();
     }
-    int compact(std::string& out, std::string& err, bool terminal = false) {
-        std::ostringstream o, e;
-        Io io{o, e, terminal};
-        const int status = runCompact(io);
-        out = o.str();
-        err = e.str();
-        return status;
-    }
+    static Captured compact(bool terminal = false) { return captured(runCompact, terminal); }
 
     RecordingNotices notices;
     RecordingRefresh refresh;
@@ -60,18 +53,18 @@ class CompactTest : public TempDirTest {
 TEST_F(CompactTest, DropsDeadRecordsKeepsCurrentOnesAndShowsProgressOnATerminal) {
     const auto lessonsBefore = std::filesystem::file_size("urok.txt");
     const auto testsBefore = std::filesystem::file_size("test.txt");
-    std::string out, err;
-    ASSERT_EQ(compact(out, err, true), kSuccess) << err;
+    const Captured run = compact(true);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
 
     EXPECT_LT(std::filesystem::file_size("urok.txt"), lessonsBefore);
     EXPECT_LT(std::filesystem::file_size("test.txt"), testsBefore);
     EXPECT_EQ(kb->lessonStore().lessonText(lesson), textToLines("third"));
     EXPECT_EQ(kb->testStore().test(test)->answer, textToLines("new"));
-    EXPECT_EQ(out, "test.txt: " + std::to_string(testsBefore) + " -> " +
-                       std::to_string(std::filesystem::file_size("test.txt")) +
-                       " байт\nurok.txt: " + std::to_string(lessonsBefore) + " -> " +
-                       std::to_string(std::filesystem::file_size("urok.txt")) + " байт\n");
-    EXPECT_EQ(err, "\rТесты: 1 из 1\n\rУроки: 1 из 1\n");
+    EXPECT_EQ(run.out, "test.txt: " + std::to_string(testsBefore) + " -> " +
+                           std::to_string(std::filesystem::file_size("test.txt")) +
+                           " байт\nurok.txt: " + std::to_string(lessonsBefore) + " -> " +
+                           std::to_string(std::filesystem::file_size("urok.txt")) + " байт\n");
+    EXPECT_EQ(run.err, "\rТесты: 1 из 1\n\rУроки: 1 из 1\n");
 }
 
 TEST_F(CompactTest, RefusesWhileAnotherProgramHoldsTheBaseAndChangesNothing) {
@@ -90,19 +83,19 @@ TEST_F(CompactTest, RefusesWhileAnotherProgramHoldsTheBaseAndChangesNothing) {
 TEST_F(CompactTest, StoresNeverWrittenNeedNothing) {
     std::filesystem::remove("urok.spr");
     std::filesystem::remove("urok.txt");
-    std::string out, err;
-    ASSERT_EQ(compact(out, err), kSuccess) << err;
-    EXPECT_NE(out.find("urok.txt: нет указателя urok.spr, сжимать нечего"), std::string::npos)
-        << out;
+    const Captured run = compact();
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_NE(run.out.find("urok.txt: нет указателя urok.spr, сжимать нечего"), std::string::npos)
+        << run.out;
     EXPECT_FALSE(std::filesystem::exists("urok.txt"));
 }
 
 TEST_F(CompactTest, AnUnreadableIndexIsNotCompactedAndSaysWhereToLook) {
     writeBytes("test.spr", std::string("\xff\xff\x01", 3));  // a count far past the end
     const std::string before = readBytes("test.txt");
-    std::string out, err;
-    EXPECT_EQ(compact(out, err), kFailure);
-    EXPECT_NE(err.find("test.spr не читается"), std::string::npos) << err;
+    const Captured run = compact();
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_NE(run.err.find("test.spr не читается"), std::string::npos) << run.err;
     EXPECT_EQ(readBytes("test.txt"), before);
 }
 

@@ -8,6 +8,7 @@
 #include "kliokb/exit_status.h"
 #include "kliokb/marks_table.h"
 #include "register/progress_report.h"
+#include "tests/kliokb/captured.h"
 #include "tests/kliokb/program_run.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
@@ -50,13 +51,8 @@ class MarksTest : public TempDirTest {
     Catalogue& catalogue() { return kb->catalogue(); }
     static std::string cp(const std::string& utf8) { return TextCodec::identity().fromUtf8(utf8); }
 
-    int marks(const std::string& group, bool csv, std::string& out, std::string& err) {
-        std::ostringstream o, e;
-        Io io{o, e};
-        const int status = runMarks(io, group, csv);
-        out = o.str();
-        err = e.str();
-        return status;
+    static Captured marks(const std::string& group, bool csv) {
+        return captured([&](Io& io) { return runMarks(io, group, csv); });
     }
 
     RecordingNotices notices;
@@ -97,10 +93,10 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 TEST_F(MarksTest, CsvCellIsWhatTheProgressReportShowsForThatStudentAndLesson) {
-    std::string out, err;
-    ASSERT_EQ(marks("", true, out, err), kSuccess) << err;
-    const auto rows = lines(out);
-    ASSERT_EQ(rows.size(), 3u) << out;  // the header and two students; the empty group has none
+    const Captured run = marks("", true);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    const auto rows = lines(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;  // the header and two students; the empty group has none
     const auto header = csvCells(rows[0]);
     ASSERT_EQ(header.size(), 5u);
     EXPECT_EQ(header[2], "Физика / Оптика / Линзы");
@@ -135,9 +131,9 @@ TEST_F(MarksTest, CsvCellIsWhatTheProgressReportShowsForThatStudentAndLesson) {
 }
 
 TEST_F(MarksTest, TextTableLinesUpMarksUnderTheLessonsAndNamesThem) {
-    std::string out, err;
-    ASSERT_EQ(marks("", false, out, err), kSuccess) << err;
-    EXPECT_EQ(out,
+    const Captured run = marks("", false);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_EQ(run.out,
               "Группа: 9А\n"
               "Студент        1.1.1  1.1.2  1.2.1\n"
               "Иванов             5             2\n"
@@ -153,26 +149,28 @@ TEST_F(MarksTest, TextTableLinesUpMarksUnderTheLessonsAndNamesThem) {
 }
 
 TEST_F(MarksTest, GroupOptionKeepsOneGroupAndRefusesAnUnknownOne) {
-    std::string out, err;
-    ASSERT_EQ(marks("9Б", true, out, err), kSuccess) << err;
-    EXPECT_EQ(lines(out).size(), 1u) << out;  // the header only: 9Б has no students
-    ASSERT_EQ(marks("9А", false, out, err), kSuccess) << err;
-    EXPECT_EQ(out.find("9Б"), std::string::npos) << out;
+    const Captured emptyGroup = marks("9Б", true);
+    ASSERT_EQ(emptyGroup.status, kSuccess) << emptyGroup.err;
+    EXPECT_EQ(lines(emptyGroup.out).size(), 1u) << emptyGroup.out;  // 9Б has no students
+    const Captured first = marks("9А", false);
+    ASSERT_EQ(first.status, kSuccess) << first.err;
+    EXPECT_EQ(first.out.find("9Б"), std::string::npos) << first.out;
 
-    EXPECT_EQ(marks("11В", false, out, err), kFailure);
-    EXPECT_EQ(err, "kliokb: в журнале нет группы «11В»\n");
-    EXPECT_EQ(out, "");
+    const Captured unknown = marks("11В", false);
+    EXPECT_EQ(unknown.status, kFailure);
+    EXPECT_EQ(unknown.err, "kliokb: в журнале нет группы «11В»\n");
+    EXPECT_EQ(unknown.out, "");
 }
 
 TEST_F(MarksTest, ReadsWithoutWritingAndNeedsARegister) {
     const std::string before = readBytes("jurnal.txt");
-    std::string out, err;
-    ASSERT_EQ(marks("", false, out, err), kSuccess);
+    ASSERT_EQ(marks("", false).status, kSuccess);
     EXPECT_EQ(readBytes("jurnal.txt"), before);
 
     std::filesystem::remove("jurnal.txt");
-    EXPECT_EQ(marks("", false, out, err), kUnusable);
-    EXPECT_EQ(err, "kliokb: здесь нет журнала: нет файла jurnal.txt\n");
+    const Captured run = marks("", false);
+    EXPECT_EQ(run.status, kUnusable);
+    EXPECT_EQ(run.err, "kliokb: здесь нет журнала: нет файла jurnal.txt\n");
     EXPECT_FALSE(std::filesystem::exists("jurnal.txt"));
 }
 
