@@ -191,7 +191,7 @@ std::vector<DamageCase> damageCases() {
          [](const L&) { truncateTo("test.spr", 1); },
          {"ошибка: test.spr: файл короче двух байт"},
          kFailure},
-        {"IndexNoFile",
+        {"IndexIsADirectory",
          [](const L&) {
              fs::remove("urok.spr");
              fs::create_directory("urok.spr");
@@ -337,6 +337,10 @@ std::vector<DamageCase> damageCases() {
         {"KilledIndexSave",
          [](const L&) { writeBytes("urok.spr.4242-7.tmp", "part"); },
          {"внимание: urok.spr.4242-7.tmp: остался от прерванной записи индекса"},
+         kSuccess},
+        {"SomeoneElsesTemporary",
+         [](const L&) { writeBytes("urok.spr.notes.tmp", "mine"); },
+         {"итог: база знаний в порядке"},
          kSuccess},
         // Information.
         {"DeadRecords",
