@@ -69,6 +69,7 @@ fuzz: setup
 bench: build
 	$(BUILD)/bench/klio_bench
 	bash bench/startup.sh $(BUILD)
+	bash bench/kliokb.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

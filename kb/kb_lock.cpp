@@ -78,9 +78,6 @@ ExclusiveForCompaction::~ExclusiveForCompaction() {
     if (run_ != nullptr && held_) run_->holdShared();
 }
 
-namespace {
-
-// The temporary file of an index replacement that a killed program left ("urok.spr.PID-N.tmp").
 bool isLeftTemporary(const std::string& name) {
     for (const StoreFiles& files : {StoreFiles::lessons(), StoreFiles::tests()}) {
         const std::string prefix = files.index + ".";
@@ -90,6 +87,8 @@ bool isLeftTemporary(const std::string& name) {
     }
     return false;
 }
+
+namespace {
 
 void removeLeftTemporaries(Env& env) {
     std::error_code ec;

@@ -63,6 +63,10 @@ class ExclusiveForCompaction {
     bool held_ = false;
 };
 
+// The name of the temporary file an index replacement makes ("urok.spr.PID-N.tmp"): found in
+// the knowledge base, it was left by a program killed before its rename.
+bool isLeftTemporary(const std::string& name);
+
 // At the start of a run: with no other run there, finishes an interrupted compaction of both
 // stores and removes what an abandoned one or a killed index save left (in the current
 // directory, the knowledge base); then holds the lock shared for the run.

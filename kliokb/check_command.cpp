@@ -1,11 +1,122 @@
+// `kliokb check`: reads every file of the knowledge base, never writes, and prints one line per
+// finding and a summary. The exit status tells a script whether the base is damaged.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kb/catalogue.h"
+#include "kb/env.h"
+#include "kb/kb_lock.h"
+#include "kb/store_files.h"
+#include "kliokb/check_catalogue.h"
+#include "kliokb/check_findings.h"
+#include "kliokb/check_stores.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
+#include "kliokb/knowledge_dir.h"
+#include "register/register.h"
 
 namespace klio::kliokb {
+namespace {
+
+using check::Findings;
+using check::Place;
+using check::Weight;
+
+constexpr const char* kCatalogueFile = "predmets.txt";
+constexpr const char* kRegisterFile = "jurnal.txt";
+
+std::optional<std::uint64_t> sizeOf(kb::Env& env, const std::string& path) {
+    const kb::File file(env, env.openExisting(path, kb::Env::Access::Read));
+    if (!file.valid()) return std::nullopt;
+    return env.size(file.get());
+}
+
+std::string fieldName(const std::string& bytes, std::size_t offset, std::size_t width) {
+    const std::string field = bytes.substr(offset, width);
+    return field.substr(0, field.find('\0'));
+}
+
+void checkRegister(kb::Env& env, Findings& findings) {
+    const std::string file = kRegisterFile;
+    const kb::ReadResult read = kb::readFile(env, file, Register::kFileSize);
+    if (read.status == kb::ReadResult::Status::Missing) {
+        findings.add(Weight::Suspicious, Place::Register,
+                     file + ": файла нет, программы создадут пустой при запуске");
+        return;
+    }
+    if (!read.read()) {
+        findings.add(Weight::Damage, Place::Register, file + ": не читается");
+        return;
+    }
+    if (const auto size = sizeOf(env, file); size && *size != Register::kFileSize)
+        findings.add(Weight::Damage, Place::Register,
+                     file + ": размер " + check::groupedNumber(*size) + " байт, а должен быть " +
+                         check::groupedNumber(Register::kFileSize));
+    // A short file reads as zero bytes past its end, as the register does.
+    std::string bytes = read.bytes;
+    bytes.resize(Register::kFileSize, '\0');
+    for (int g = 0; g < Register::kSlots; ++g) {
+        if (!fieldName(bytes, Register::groupNameOffset(g), Register::kGroupNameWidth).empty())
+            continue;
+        for (int s = 0; s < Register::kSlots; ++s) {
+            const std::string name =
+                fieldName(bytes, Register::studentNameOffset(g, s), Register::kStudentNameWidth);
+            if (name.empty()) continue;
+            const StudentCode code = student::make(g, s);
+            findings.add(Weight::Damage, Place::Register,
+                         file + ": ученик " + check::hex(code, 2) + " «? / " +
+                             check::printable(name) +
+                             "»: имя записано в пустой группе, программы его не покажут",
+                         code);
+        }
+    }
+}
+
+// What a compaction or an index save stopped halfway left; the next run alone removes it.
+void checkLeftovers(kb::Env& env, Findings& findings) {
+    auto leftover = [&](const std::string& name, const char* what) {
+        findings.add(Weight::Suspicious, Place::Leftovers,
+                     name + ": остался от " + what + ", следующий запуск его удалит");
+    };
+    for (const kb::StoreFiles& files : {kb::StoreFiles::lessons(), kb::StoreFiles::tests()}) {
+        // A pending compaction's index is reported with its store.
+        if (env.exists(files.tempIndex) && !kb::compactionPending(files, env))
+            leftover(files.tempIndex, "прерванного сжатия");
+        if (env.exists(files.tempRecords)) leftover(files.tempRecords, "прерванного сжатия");
+    }
+    std::vector<std::string> temporaries;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
+        std::string name = entry.path().filename().string();
+        if (kb::isLeftTemporary(name)) temporaries.push_back(std::move(name));
+    }
+    std::sort(temporaries.begin(), temporaries.end());
+    for (const std::string& name : temporaries) leftover(name, "прерванной записи индекса");
+}
+
+}  // namespace
 
 int runCheck(Io& io) {
-    io.err << "kliokb: check: not built yet\n";
-    return kFailure;
+    const auto hold = ReadingHold::take(io);
+    if (!hold) return kUnusable;
+    kb::Env& env = kb::systemEnv();
+    const kb::ReadResult catalogue = kb::readFile(env, kCatalogueFile, CatalogueImage::kFileSize);
+    if (!catalogue.read()) {
+        io.err << "kliokb: не могу прочитать файл " << kCatalogueFile << '\n';
+        return kUnusable;
+    }
+    const CatalogueImage names(catalogue.bytes);
+    Findings findings;
+    check::checkCatalogue(names, sizeOf(env, kCatalogueFile), findings);
+    check::checkLessonStore(names, env, findings);
+    check::checkTestStore(names, env, findings);
+    checkRegister(env, findings);
+    checkLeftovers(env, findings);
+    findings.print(io.out);
+    return findings.count(Weight::Damage) > 0 ? kFailure : kSuccess;
 }
 
 }  // namespace klio::kliokb

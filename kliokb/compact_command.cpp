@@ -1,11 +1,113 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include "kb/compaction.h"
+#include "kb/env.h"
+#include "kb/kb_lock.h"
+#include "kb/spravdict.h"
+#include "kb/store_files.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
 
 namespace klio::kliokb {
+namespace {
+
+struct Store {
+    StoreKind kind;
+    kb::StoreFiles files;
+    const char* what;  // for the progress line
+};
+
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+    kb::Env& env = kb::systemEnv();
+    kb::File file(env, env.openExisting(path, kb::Env::Access::Read));
+    if (!file.valid()) return std::nullopt;
+    return env.size(file.get());
+}
+
+std::size_t indexCount(const std::string& path) {
+    const auto read = kb::readFile(kb::systemEnv(), path, kb::kMaxIndexBytes);
+    return read.read() ? TSpravDict::fromBytes(read.bytes).count() : 0;
+}
+
+// "\rТесты: 1200 из 27000" on a terminal, redrawn every so many records.
+class ProgressLine {
+  public:
+    ProgressLine(Io& io, const char* what, std::size_t total)
+        : io_(io), what_(what), total_(total) {}
+    ~ProgressLine() {
+        if (shown_) io_.err << '\n';
+    }
+    void step() {
+        ++done_;
+        if (!io_.progressShown || (done_ % kEvery != 0 && done_ != total_)) return;
+        io_.err << '\r' << what_ << ": " << done_ << " из " << total_ << std::flush;
+        shown_ = true;
+    }
+
+  private:
+    static constexpr std::size_t kEvery = 256;
+    Io& io_;
+    const char* what_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    bool shown_ = false;
+};
+
+}  // namespace
 
 int runCompact(Io& io) {
-    io.err << "kliokb: compact: not built yet\n";
-    return kFailure;
+    kb::Env& env = kb::systemEnv();
+    if (!env.exists("predmets.txt")) {
+        io.err << "kliokb: здесь нет базы знаний: нет файла predmets.txt\n";
+        return kUnusable;
+    }
+    // A run of its own: alone with the base it first finishes an interrupted compaction.
+    kb::KnowledgeBaseLock lock(env);
+    if (!kb::startRun(lock, env)) {
+        io.err << "kliokb: база знаний занята другой программой или не открывается; сжатие не "
+                  "начато\n";
+        return kFailure;
+    }
+    lock.markAsRun();
+
+    const std::array stores{Store{StoreKind::Tests, kb::StoreFiles::tests(), "Тесты"},
+                            Store{StoreKind::Lessons, kb::StoreFiles::lessons(), "Уроки"}};
+    for (const Store& store : stores) {
+        const auto before = fileSize(store.files.records);
+        std::vector<std::string> failures;
+        CompactResult result;
+        {
+            ProgressLine progress(io, store.what, indexCount(store.files.index));
+            result = compactStore(
+                store.kind, [&](StoreKind, CatalogueCode) { progress.step(); }, env, &failures);
+        }
+        switch (result) {
+            case CompactResult::Done:
+                io.out << store.files.records << ": " << before.value_or(0) << " -> "
+                       << fileSize(store.files.records).value_or(0) << " байт\n";
+                break;
+            case CompactResult::Skipped:
+                if (env.exists(store.files.index)) {
+                    io.err << "kliokb: " << store.files.index
+                           << " не читается, сжатие пропущено; подробности: kliokb check\n";
+                    return kFailure;
+                }
+                io.out << store.files.records << ": нет указателя " << store.files.index
+                       << ", сжимать нечего\n";
+                break;
+            case CompactResult::PutOff:
+                io.err << "kliokb: базу знаний держит другая программа (kliodos или klio); сжатие "
+                          "не начато, файлы не изменены. Повторите, когда она закроется.\n";
+                return kFailure;
+            case CompactResult::Failed:
+                io.err << "kliokb: сжатие " << store.files.records << " не удалось; данные целы:\n";
+                for (const std::string& failure : failures) io.err << "  " << failure << '\n';
+                return kFailure;
+        }
+    }
+    return kSuccess;
 }
 
 }  // namespace klio::kliokb

@@ -1,11 +1,46 @@
+#include <algorithm>
+
+#include "common/codepage.h"
+#include "kb/catalogue.h"
+#include "kb/env.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
+#include "kliokb/knowledge_dir.h"
+#include "kliokb/marks_table.h"
+#include "register/register.h"
 
 namespace klio::kliokb {
 
-int runMarks(Io& io, const std::string&, bool) {
-    io.err << "kliokb: marks: not built yet\n";
-    return kFailure;
+int runMarks(Io& io, const std::string& group, bool csv) {
+    const auto hold = ReadingHold::take(io);
+    if (!hold) return kUnusable;
+    kb::Env& env = kb::systemEnv();
+    const auto catalogue = kb::readFile(env, "predmets.txt", Catalogue::kFileSize);
+    if (!catalogue.read()) {
+        io.err << "kliokb: не могу прочитать файл predmets.txt\n";
+        return kUnusable;
+    }
+    const auto journal = kb::readFile(env, "jurnal.txt", Register::kFileSize);
+    if (!journal.read()) {
+        io.err << (journal.status == kb::ReadResult::Status::Missing
+                       ? "kliokb: здесь нет журнала: нет файла jurnal.txt\n"
+                       : "kliokb: не могу прочитать файл jurnal.txt\n");
+        return kUnusable;
+    }
+    if (journal.bytes.size() < Register::kFileSize)
+        io.err << "kliokb: jurnal.txt короче, чем должен быть: недостающее считается пустым\n";
+
+    MarksTable table = buildMarksTable(CatalogueImage(catalogue.bytes), journal.bytes);
+    if (!group.empty()) {
+        const std::string wanted = cp::utf8ToCp866(group);
+        std::erase_if(table.groups, [&](const MarksGroup& g) { return g.name != wanted; });
+        if (table.groups.empty()) {
+            io.err << "kliokb: в журнале нет группы «" << group << "»\n";
+            return kFailure;
+        }
+    }
+    io.out << (csv ? marksCsv(table) : marksText(table));
+    return kSuccess;
 }
 
 }  // namespace klio::kliokb

@@ -75,8 +75,11 @@ int lessonBits(const std::string& block, int subject, int topic, int lesson) {
     return static_cast<int>((le::read32(p + markWordOffset(subject, topic)) >> (2 * lesson)) & 3);
 }
 
-// The mark of `what` from a student's marks block (see markOf).
-int markFrom(const std::string& block, CatalogueCode what, const CatalogueImage& catalogue) {
+}  // namespace
+
+int Register::markInBlock(const std::string& block, CatalogueCode what,
+                          const CatalogueImage& catalogue) {
+    if (block.size() < kMarksSize) return -1;
     const int subject = code::subject(what);
     if (subject >= kSubjects) return -1;
 
@@ -107,8 +110,6 @@ int markFrom(const std::string& block, CatalogueCode what, const CatalogueImage&
     if (count == 0) return -1;
     return static_cast<int>(std::ceil(static_cast<double>(sum) / count));
 }
-
-}  // namespace
 
 Register::Register(std::string fileName, KbContext context)
     : fileName_(std::move(fileName)), ctx_(context) {
@@ -395,13 +396,13 @@ int Register::markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue)
     if (!block || code::subject(what) >= kSubjects) return -1;
     const auto image = catalogue.load();
     if (!image) return -1;
-    return markFrom(*block, what, *image);
+    return markInBlock(*block, what, *image);
 }
 
 int Register::markOf(StudentCode code, CatalogueCode what, const CatalogueImage& catalogue) {
     const auto block = marksBlock(code);
     if (!block) return -1;
-    return markFrom(*block, what, catalogue);
+    return markInBlock(*block, what, catalogue);
 }
 
 }  // namespace klio

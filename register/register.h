@@ -80,6 +80,10 @@ class Register {
     int markOf(StudentCode code, CatalogueCode what, Catalogue& catalogue);
     // The same against a catalogue already read (a report asks for many marks).
     int markOf(StudentCode code, CatalogueCode what, const CatalogueImage& catalogue);
+    // The same rule on a marks block already read (kMarksSize bytes; -1 for a shorter one), for
+    // tools that read the whole register at once.
+    static int markInBlock(const std::string& block, CatalogueCode what,
+                           const CatalogueImage& catalogue);
 
     const std::string& fileName() const { return fileName_; }
     const KbContext& context() const { return ctx_; }
