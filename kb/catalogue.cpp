@@ -111,6 +111,9 @@ std::string CatalogueImage::lessonName(CatalogueCode c) const {
 std::string CatalogueImage::testName(CatalogueCode c) const {
     return imageName(bytes_, Level::Test, c);
 }
+std::string CatalogueImage::name(Level level, CatalogueCode c) const {
+    return imageName(bytes_, level, c);
+}
 bool CatalogueImage::isSubjectEmpty(CatalogueCode c) const {
     return imageChildrenEmpty(bytes_, Level::Topic, c);
 }

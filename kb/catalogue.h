@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/levels.h"
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/textcodec.h"
@@ -51,6 +52,8 @@ class CatalogueImage {
     std::string topicName(CatalogueCode c) const;
     std::string lessonName(CatalogueCode c) const;
     std::string testName(CatalogueCode c) const;
+    // The name of the node of `level` (subject..test) that `c` names.
+    std::string name(Level level, CatalogueCode c) const;
     bool isSubjectEmpty(CatalogueCode c) const;
     bool isTopicEmpty(CatalogueCode c) const;
     bool isLessonEmpty(CatalogueCode c) const;

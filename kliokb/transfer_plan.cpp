@@ -12,19 +12,6 @@ CatalogueCode child(Level level, CatalogueCode parent, int slot) {
     return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
 }
 
-std::string nameAt(const CatalogueImage& image, Level level, CatalogueCode code) {
-    switch (level) {
-        case Level::Subject:
-            return image.subjectName(code);
-        case Level::Topic:
-            return image.topicName(code);
-        case Level::Lesson:
-            return image.lessonName(code);
-        default:
-            return image.testName(code);
-    }
-}
-
 // Where each of the file's children of one parent is, or will be once the catalogue has added
 // it: a name already there keeps its slot, a new one takes the first free slot, as the
 // catalogue's add does. A slot of -1: no room, reported.
@@ -33,7 +20,7 @@ std::vector<PlanNode> place(Level level, CatalogueCode parent, const std::vector
                             const CatalogueImage& image, std::vector<TransferError>& errors) {
     std::vector<std::string> names(slotCount(level));
     for (int slot = 0; slot < slotCount(level); ++slot)
-        names[slot] = nameAt(image, level, child(level, parent, slot));
+        names[slot] = image.name(level, child(level, parent, slot));
     std::vector<PlanNode> placed(nodes.size());
     bool full = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {

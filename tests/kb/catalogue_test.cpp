@@ -192,6 +192,8 @@ TEST_F(CatalogueTest, ImageAnswersAsTheFileDoes) {
     EXPECT_EQ(image->topicName(0x00FF), "t");
     EXPECT_EQ(image->lessonName(0x000F), "l");
     EXPECT_EQ(image->testName(0x0000), "1");
+    EXPECT_EQ(image->name(Level::Topic, 0x00FF), "t");
+    EXPECT_EQ(image->name(Level::Test, 0x0000), "1");
     EXPECT_FALSE(image->isSubjectEmpty(0x0FFF));
     EXPECT_FALSE(image->isLessonEmpty(0x000F));
     EXPECT_TRUE(image->isTopicEmpty(0x01FF));

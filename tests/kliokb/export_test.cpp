@@ -14,7 +14,6 @@
 namespace klio::kliokb {
 namespace {
 
-using testing::CommandRun;
 using testing::exportHere;
 using testing::filesOf;
 using testing::importHere;
@@ -138,14 +137,14 @@ class ExportTest : public testing::TempDirTest {};
 TEST_F(ExportTest, WritesTheWholeBaseInSlotOrderAndReadsBackToTheSameText) {
     buildSmallBase();
     const auto before = filesOf(dir());
-    const CommandRun run = exportHere();
+    const Captured run = exportHere();
     EXPECT_EQ(run.status, kSuccess) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, kSmallBaseText);
     EXPECT_EQ(filesOf(dir()), before) << "export wrote into the knowledge base";
 
     ScopedTempDir other(ScopedTempDir::Enter);
-    const CommandRun imported = importHere(run.out);
+    const Captured imported = importHere(run.out);
     ASSERT_EQ(imported.status, kSuccess) << imported.err;
     EXPECT_EQ(imported.out,
               "Добавлено: предметов 2, тем 2, уроков 3, тестов 3; обновлено: уроков 0, тестов 0\n");
@@ -166,7 +165,7 @@ TEST_F(ExportTest, ARecordThatDoesNotReadIsNamedAndTheRestIsStillWritten) {
     testIndex.add(testKey(0x0001, false, true), IntDWORD(1u << 20));
     ASSERT_TRUE(tests.saveIndex(testIndex));
 
-    const CommandRun run = exportHere();
+    const Captured run = exportHere();
     EXPECT_EQ(run.status, kFailure);
     EXPECT_EQ(run.err,
               "kliokb: тест «Физика / Оптика / Линзы / 2»: запись не читается\n"
@@ -179,7 +178,7 @@ TEST_F(ExportTest, OutputFileIsReplacedWholeAndAMissingPlaceIsReported) {
     ScopedTempDir out;
     const std::string file = (out.path() / "kb.md").string();
     testing::writeBytes(file, std::string(100000, 'x'));
-    CommandRun run = exportHere(file);
+    Captured run = exportHere(file);
     EXPECT_EQ(run.status, kSuccess) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(testing::readBytes(file), kSmallBaseText);
@@ -192,7 +191,7 @@ TEST_F(ExportTest, OutputFileIsReplacedWholeAndAMissingPlaceIsReported) {
 }
 
 TEST_F(ExportTest, ADirectoryWithoutAKnowledgeBaseIsUnusable) {
-    const CommandRun run = exportHere();
+    const Captured run = exportHere();
     EXPECT_EQ(run.status, kUnusable);
     EXPECT_EQ(run.err, "kliokb: здесь нет базы знаний: нет файла predmets.txt\n");
     EXPECT_TRUE(filesOf(dir()).empty());
@@ -202,12 +201,12 @@ TEST_F(ExportTest, ADirectoryWithoutAKnowledgeBaseIsUnusable) {
 // of the copy hold the same records under the same keys.
 TEST_F(ExportTest, DemoKnowledgeBaseSurvivesTheRoundTripExactly) {
     testing::copyDemoTo(dir());
-    const CommandRun first = exportHere();
+    const Captured first = exportHere();
     ASSERT_EQ(first.status, kSuccess) << first.err;
     const testing::StoreContent demo = testing::storeContent();
 
     ScopedTempDir copy(ScopedTempDir::Enter);
-    const CommandRun imported = importHere(first.out);
+    const Captured imported = importHere(first.out);
     ASSERT_EQ(imported.status, kSuccess) << imported.err;
     EXPECT_EQ(exportHere().out, first.out);
     EXPECT_EQ(testing::storeContent(), demo);

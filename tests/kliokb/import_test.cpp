@@ -16,7 +16,6 @@
 namespace klio::kliokb {
 namespace {
 
-using testing::CommandRun;
 using testing::filesOf;
 using testing::importHere;
 using testing::ScopedTempDir;
@@ -76,7 +75,7 @@ class ImportBadFile : public ImportTest, public ::testing::WithParamInterface<Ba
 TEST_P(ImportBadFile, IsRefusedOnItsLineWithNothingWritten) {
     const BadFile& c = GetParam();
     const auto before = filesOf(dir());
-    const CommandRun run = importHere(c.text);
+    const Captured run = importHere(c.text);
     EXPECT_EQ(run.status, kFailure);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kliokb: f.md:" + std::to_string(c.line) + ": " + c.message +
@@ -149,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(ImportTest, ShowsTheFirstTwentyErrorsAndCountsTheRest) {
-    const CommandRun run = importHere(repeated("?\n", 25));
+    const Captured run = importHere(repeated("?\n", 25));
     EXPECT_EQ(run.status, kFailure);
     std::string expected;
     for (int line = 1; line <= 20; ++line)
@@ -186,7 +185,7 @@ TEST_F(ImportTest, StoresOnlyWhatChangedAndASecondImportChangesNothing) {
     const std::string file = kLenses + "Текст:\n> Новый текст\n" + kTestsOfLenses +
                              "### Урок: Призмы\nТекст:\n> Тот же текст\n";
 
-    CommandRun run = importHere(file);
+    Captured run = importHere(file);
     ASSERT_EQ(run.status, kSuccess) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out,
@@ -227,7 +226,7 @@ TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
     const std::string file = "\xEF\xBB\xBF<!-- правлено вручную -->\r\n" + kLenses +
                              "Текст:\r\n>без пробела\r\n>  два пробела\r\n> упр.␁␟␡\t\r\n"
                              "#### Тест: 3\r\nГотов: да\r\nЗадание:\r\n";
-    const CommandRun run = importHere(file, true);
+    const Captured run = importHere(file, true);
     ASSERT_EQ(run.status, kSuccess) << run.err;
     EXPECT_EQ(run.err, "\rУроков: 1 из 1\n");
     EXPECT_EQ(run.out,
@@ -252,7 +251,7 @@ TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
 TEST(ImportIntoEmptyDirectory, ALargeFileComesBackExactly) {
     ScopedTempDir dir(ScopedTempDir::Enter);
     const std::string file = testing::generatedTransferText(1, 3, 15, 15);
-    const CommandRun run = importHere(file);
+    const Captured run = importHere(file);
     ASSERT_EQ(run.status, kSuccess) << run.err;
     EXPECT_EQ(run.out,
               "Добавлено: предметов 1, тем 3, уроков 45, тестов 675; обновлено: уроков 0, тестов "
@@ -263,7 +262,7 @@ TEST(ImportIntoEmptyDirectory, ALargeFileComesBackExactly) {
 TEST(ImportIntoEmptyDirectory, AFailedWriteStopsAndSaysWhatWasDone) {
     ScopedTempDir dir(ScopedTempDir::Enter);
     std::filesystem::create_directory("test.txt");  // cannot be written
-    const CommandRun run = importHere(kLenses + "Текст:\n> a\n#### Тест: 1\nГотов: да\n");
+    const Captured run = importHere(kLenses + "Текст:\n> a\n#### Тест: 1\nГотов: да\n");
     EXPECT_EQ(run.status, kFailure);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,

@@ -5,41 +5,24 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "kb/catalogue.h"
 #include "kb/lessonstore.h"
 #include "kb/teststore.h"
 #include "kliokb/commands.h"
+#include "tests/kliokb/captured.h"
 #include "tests/support/tempdir.h"
 
 namespace klio::testing {
 
-struct CommandRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-inline CommandRun exportHere(const std::string& output = {}) {
-    std::ostringstream out, err;
-    kliokb::Io io{out, err};
-    CommandRun run;
-    run.status = kliokb::runExport(io, output);
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+inline kliokb::Captured exportHere(const std::string& output = {}) {
+    return kliokb::captured([&](kliokb::Io& io) { return kliokb::runExport(io, output); });
 }
 
-inline CommandRun importHere(const std::string& text, bool progressShown = false) {
-    std::ostringstream out, err;
-    kliokb::Io io{out, err, progressShown};
-    CommandRun run;
-    run.status = kliokb::runImport(io, text, "f.md");
-    run.out = out.str();
-    run.err = err.str();
-    return run;
+inline kliokb::Captured importHere(const std::string& text, bool terminal = false) {
+    return kliokb::captured([&](kliokb::Io& io) { return kliokb::runImport(io, text, "f.md"); },
+                            terminal);
 }
 
 // Every file of `dir` (not below it) with its bytes.
