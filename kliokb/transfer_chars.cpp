@@ -1,5 +1,6 @@
 #include "kliokb/transfer_chars.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 
@@ -28,10 +29,32 @@ std::string codePointName(char32_t c) {
 
 }  // namespace
 
+void appendStoredAsUtf8(std::string& out, std::string_view stored) {
+    // Every byte's UTF-8 form (at most 3 bytes: all are in the basic plane), worked out once:
+    // a full knowledge base is tens of megabytes.
+    struct Form {
+        std::array<char, 3> bytes{};
+        std::size_t size = 0;
+    };
+    static const auto kForms = [] {
+        std::array<Form, 256> forms;
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            cp::appendUtf8(utf8, charOf(static_cast<std::uint8_t>(b)));
+            forms[b].size = utf8.copy(forms[b].bytes.data(), forms[b].bytes.size());
+        }
+        return forms;
+    }();
+    for (const char c : stored) {
+        const Form& form = kForms[static_cast<std::uint8_t>(c)];
+        out.append(form.bytes.data(), form.size);
+    }
+}
+
 std::string storedToUtf8(std::string_view stored) {
     std::string out;
     out.reserve(stored.size() * 2);
-    for (const char c : stored) cp::appendUtf8(out, charOf(static_cast<std::uint8_t>(c)));
+    appendStoredAsUtf8(out, stored);
     return out;
 }
 

@@ -10,6 +10,7 @@
 namespace klio::kliokb::transfer {
 
 std::string storedToUtf8(std::string_view stored);
+void appendStoredAsUtf8(std::string& out, std::string_view stored);
 
 // A name or a text line of the file as stored bytes; nullopt, with `error` saying which
 // character is the trouble, when one cannot be stored.

@@ -18,7 +18,7 @@ class Blocks {
     }
     void labelled(std::string_view label, std::string_view stored) {
         out_ += label;
-        out_ += storedToUtf8(stored);
+        appendStoredAsUtf8(out_, stored);
         out_ += '\n';
     }
     void text(std::string_view label, const TStringArray& lines) {
