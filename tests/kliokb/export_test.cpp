@@ -173,6 +173,16 @@ TEST_F(ExportTest, ARecordThatDoesNotReadIsNamedAndTheRestIsStillWritten) {
     EXPECT_EQ(run.out, kSmallBaseText);
 }
 
+TEST_F(ExportTest, AnIndexThatDoesNotReadExportsNothing) {
+    buildSmallBase();
+    testing::writeBytes("test.spr", "\xff\xff");  // a count past the end of the file
+    const Captured run = exportHere();
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "kliokb: Не могу прочитать файл test.spr\nkliokb: база знаний не выгружена\n");
+}
+
 TEST_F(ExportTest, OutputFileIsReplacedWholeAndAMissingPlaceIsReported) {
     buildSmallBase();
     ScopedTempDir out;
