@@ -1,5 +1,8 @@
 #include "kliokb/transfer_apply.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "common/levels.h"
 
 namespace klio::kliokb::transfer {
@@ -9,10 +12,6 @@ namespace {
 // rewrites, and a lock that other programs never wait on for long.
 constexpr std::size_t kBatchRecords = 512;
 constexpr std::size_t kBatchBytes = std::size_t{8} << 20;
-
-CatalogueCode child(Level level, CatalogueCode parent, int slot) {
-    return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
-}
 
 std::size_t sizeOf(const TStringArray& text) {
     std::size_t bytes = 0;
@@ -100,7 +99,7 @@ class Applier {
     bool subject(const TransferSubject& node, const ImportPlan::Subject& planned) {
         if (!ensure(Level::Subject, kNoCode, node.name, planned, done_.added.subjects))
             return false;
-        const CatalogueCode code = child(Level::Subject, kNoCode, planned.slot);
+        const CatalogueCode code = childCode(Level::Subject, kNoCode, planned.slot);
         for (std::size_t t = 0; t < node.topics.size(); ++t)
             if (!topic(code, node.topics[t], planned.topics[t])) return false;
         return true;
@@ -108,7 +107,7 @@ class Applier {
 
     bool topic(CatalogueCode subject, const TransferTopic& node, const ImportPlan::Topic& planned) {
         if (!ensure(Level::Topic, subject, node.name, planned, done_.added.topics)) return false;
-        const CatalogueCode code = child(Level::Topic, subject, planned.slot);
+        const CatalogueCode code = childCode(Level::Topic, subject, planned.slot);
         for (std::size_t l = 0; l < node.lessons.size(); ++l)
             if (!lesson(code, node.lessons[l], planned.lessons[l])) return false;
         return true;
@@ -117,7 +116,7 @@ class Applier {
     bool lesson(CatalogueCode topic, const TransferLesson& node,
                 const ImportPlan::Lesson& planned) {
         if (!ensure(Level::Lesson, topic, node.name, planned, done_.added.lessons)) return false;
-        const CatalogueCode code = child(Level::Lesson, topic, planned.slot);
+        const CatalogueCode code = childCode(Level::Lesson, topic, planned.slot);
         if (planned.storeText &&
             lessons_.add({code, *node.text}, sizeOf(*node.text), !planned.added) && !flushLessons())
             return false;
@@ -131,7 +130,7 @@ class Applier {
         if (!ensure(Level::Test, lesson, node.name, planned, done_.added.tests)) return false;
         if (!planned.store) return true;
         TypeTest record = *node.record;
-        record.code = child(Level::Test, lesson, planned.slot);
+        record.code = childCode(Level::Test, lesson, planned.slot);
         const std::size_t size = sizeOf(record.task) + sizeOf(record.answer) + sizeOf(record.hint);
         if (tests_.add({std::move(record), planned.oldHard, planned.oldReady}, size,
                        !planned.added))

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/levels.h"
+#include "common/state.h"
 #include "kb/stringarray.h"
 #include "kb/teststore.h"
 
@@ -41,6 +43,11 @@ struct TransferSubject {
 struct TransferBase {
     std::vector<TransferSubject> subjects;
 };
+
+// The code of the node in `slot` of `level` under `parent`.
+inline CatalogueCode childCode(Level level, CatalogueCode parent, int slot) {
+    return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
+}
 
 // A fault of a file being read, on its line (1-based).
 struct TransferError {

@@ -8,10 +8,6 @@
 namespace klio::kliokb::transfer {
 namespace {
 
-CatalogueCode child(Level level, CatalogueCode parent, int slot) {
-    return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
-}
-
 // Where each of the file's children of one parent is, or will be once the catalogue has added
 // it: a name already there keeps its slot, a new one takes the first free slot, as the
 // catalogue's add does. A slot of -1: no room, reported.
@@ -20,7 +16,7 @@ std::vector<PlanNode> place(Level level, CatalogueCode parent, const std::vector
                             const CatalogueImage& image, std::vector<TransferError>& errors) {
     std::vector<std::string> names(slotCount(level));
     for (int slot = 0; slot < slotCount(level); ++slot)
-        names[slot] = image.name(level, child(level, parent, slot));
+        names[slot] = image.name(level, childCode(level, parent, slot));
     std::vector<PlanNode> placed(nodes.size());
     bool full = false;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -64,7 +60,7 @@ class Planner {
     void subject(const TransferSubject& node, ImportPlan::Subject& planned) {
         if (planned.slot < 0) return;
         plan_.added.subjects += planned.added;
-        const CatalogueCode code = child(Level::Subject, kNoCode, planned.slot);
+        const CatalogueCode code = childCode(Level::Subject, kNoCode, planned.slot);
         planned.topics = place<TransferTopic, ImportPlan::Topic>(Level::Topic, code, node.topics,
                                                                  base_.catalogue(), errors_);
         for (std::size_t t = 0; t < node.topics.size(); ++t)
@@ -74,7 +70,7 @@ class Planner {
     void topic(CatalogueCode subject, const TransferTopic& node, ImportPlan::Topic& planned) {
         if (planned.slot < 0) return;
         plan_.added.topics += planned.added;
-        const CatalogueCode code = child(Level::Topic, subject, planned.slot);
+        const CatalogueCode code = childCode(Level::Topic, subject, planned.slot);
         planned.lessons = place<TransferLesson, ImportPlan::Lesson>(
             Level::Lesson, code, node.lessons, base_.catalogue(), errors_);
         for (std::size_t l = 0; l < node.lessons.size(); ++l)
@@ -85,7 +81,7 @@ class Planner {
         ++plan_.lessons;
         if (planned.slot < 0) return;
         plan_.added.lessons += planned.added;
-        const CatalogueCode code = child(Level::Lesson, topic, planned.slot);
+        const CatalogueCode code = childCode(Level::Lesson, topic, planned.slot);
         if (node.text) {
             const StoredLesson stored = base_.lesson(code);
             planned.storeText = !stored.text || stored.text->lines() != node.text->lines();
@@ -101,7 +97,7 @@ class Planner {
         if (planned.slot < 0) return;
         plan_.added.tests += planned.added;
         if (!node.record) return;
-        const StoredTest stored = base_.test(child(Level::Test, lesson, planned.slot));
+        const StoredTest stored = base_.test(childCode(Level::Test, lesson, planned.slot));
         planned.oldHard = stored.keyHard;
         planned.oldReady = stored.keyReady;
         if (stored.record) {

@@ -32,10 +32,6 @@ bool loadStore(const kb::StoreFiles& files, StreamNotices& notices, TSpravDict& 
     return true;
 }
 
-CatalogueCode child(Level level, CatalogueCode parent, int slot) {
-    return static_cast<CatalogueCode>(withSlotIn(level, parent, slot));
-}
-
 }  // namespace
 
 StoredBase::StoredBase(CatalogueImage catalogue, TSpravDict lessonIndex, TSpravDict testIndex,
@@ -99,15 +95,15 @@ TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
         return out;
     };
     for (int s = 0; s < kSubjectSlots; ++s) {
-        const CatalogueCode subjectCode = child(Level::Subject, kNoCode, s);
+        const CatalogueCode subjectCode = childCode(Level::Subject, kNoCode, s);
         TransferSubject subject{catalogue_.subjectName(subjectCode), {}, 0};
         if (subject.name.empty()) continue;
         for (int t = 0; t < kSlots; ++t) {
-            const CatalogueCode topicCode = child(Level::Topic, subjectCode, t);
+            const CatalogueCode topicCode = childCode(Level::Topic, subjectCode, t);
             TransferTopic topic{catalogue_.topicName(topicCode), {}, 0};
             if (topic.name.empty()) continue;
             for (int l = 0; l < kSlots; ++l) {
-                const CatalogueCode lessonCode = child(Level::Lesson, topicCode, l);
+                const CatalogueCode lessonCode = childCode(Level::Lesson, topicCode, l);
                 TransferLesson lesson{catalogue_.lessonName(lessonCode), std::nullopt, {}, 0};
                 if (lesson.name.empty()) continue;
                 const StoredLesson text = this->lesson(lessonCode);
@@ -116,7 +112,7 @@ TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
                     damage.push_back("урок «" + path({&subject.name, &topic.name, &lesson.name}) +
                                      "»: текст не читается");
                 for (int k = 0; k < kSlots; ++k) {
-                    const CatalogueCode testCode = child(Level::Test, lessonCode, k);
+                    const CatalogueCode testCode = childCode(Level::Test, lessonCode, k);
                     TransferTest test{catalogue_.testName(testCode), std::nullopt, 0};
                     if (test.name.empty()) continue;
                     StoredTest stored = this->test(testCode);
