@@ -83,7 +83,8 @@ void fillRegister(Register& journal) {
         for (int s = 0; s < kSlots; ++s) {
             const StudentCode who = student::make(g, s);
             journal.setStudentName(who, cp("Студент " + std::to_string(g * kSlots + s + 1)));
-            for (int l = 0; l < kSlots; ++l) journal.setMark(who, code::make(g % 8, s, l), (g + l) % 4);
+            for (int l = 0; l < kSlots; ++l)
+                journal.setMark(who, code::make(g % 8, s, l), (g + l) % 4);
         }
     }
 }

@@ -21,19 +21,6 @@ const char* levelWord(Level level) {
     }
 }
 
-std::string nameAt(const CatalogueImage& names, Level level, CatalogueCode code) {
-    switch (level) {
-        case Level::Subject:
-            return names.subjectName(code);
-        case Level::Topic:
-            return names.topicName(code);
-        case Level::Lesson:
-            return names.lessonName(code);
-        default:
-            return names.testName(code);
-    }
-}
-
 // What a name under a freed slot of the parent's level is reported as.
 const char* underFreedParent(Level parent) {
     switch (parent) {
@@ -59,7 +46,7 @@ std::string nodeLabel(const CatalogueImage& names, Level level, CatalogueCode co
     std::string path;
     bool anyName = false;
     for (int l = 0; l <= static_cast<int>(level); ++l) {
-        const std::string name = nameAt(names, static_cast<Level>(l), code);
+        const std::string name = names.name(static_cast<Level>(l), code);
         if (l > 0) path += " / ";
         path += name.empty() ? kUnnamed : printable(name);
         anyName = anyName || !name.empty();
