@@ -1,35 +1,31 @@
 #include "desktop/command_line.h"
 
+#include "app/command_line.h"
+
 namespace klio::desktop {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    using Parsed = app::ProgramArguments::Action;
+    const app::ProgramArguments parsed = app::parseProgramArguments(args, {"--set-password"});
     CommandLine result;
-    auto fail = [&result](std::string why) {
-        result.action = CommandLine::Action::Error;
-        result.error = std::move(why);
-        return result;
-    };
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+    result.directory = parsed.directory;
+    result.error = parsed.error;
+    switch (parsed.action) {
+        case Parsed::Help:
             result.action = CommandLine::Action::Help;
-            return result;
-        } else if (!optionsEnded && arg == "--version") {
+            break;
+        case Parsed::Version:
             result.action = CommandLine::Action::Version;
-            return result;
-        } else if (!optionsEnded && arg == "--set-password") {
-            return fail("пароль разработчика задаётся командой kliodos --set-password");
-        } else if (!optionsEnded && !arg.empty() && arg[0] == '-') {
-            return fail("неизвестный параметр " + arg);
-        } else if (arg.empty()) {
-            return fail("пустое имя каталога");
-        } else if (!result.directory.empty()) {
-            return fail("можно указать только один каталог базы знаний");
-        } else {
-            result.directory = arg;
-        }
+            break;
+        case Parsed::Error:
+            result.action = CommandLine::Action::Error;
+            break;
+        case Parsed::Run:
+            if (!parsed.options.empty()) {
+                result.action = CommandLine::Action::Error;
+                result.error = "пароль разработчика задаётся командой kliodos --set-password";
+            }
+            break;
     }
     return result;
 }

@@ -1,14 +1,11 @@
 // klio: the desktop edition of KLIO.
 
-#include <unistd.h>
-
 #include <QApplication>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 
+#include "app/command_line.h"
 #include "app/guide_files.h"
 #include "common/password.h"
 #include "desktop/command_line.h"
@@ -61,16 +58,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    if (!cmd.directory.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(cmd.directory, ec)) {
-            std::cerr << "klio: " << cmd.directory << ": нет такого каталога\n";
-            return 1;
-        }
-        if (::chdir(cmd.directory.c_str()) != 0) {
-            std::cerr << "klio: " << cmd.directory << ": " << std::strerror(errno) << '\n';
-            return 1;
-        }
+    if (const auto refused = app::enterDirectory(cmd.directory)) {
+        std::cerr << "klio: " << *refused << '\n';
+        return 1;
     }
     // The display is opened before any data file is made, so that a run without one leaves
     // nothing behind.

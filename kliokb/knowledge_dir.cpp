@@ -1,30 +1,18 @@
 #include "kliokb/knowledge_dir.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
+#include "app/command_line.h"
 #include "kb/kb_lock.h"
 
 namespace klio::kliokb {
 
 bool enterDirectory(const std::string& directory, bool create, Io& io) {
-    if (directory.empty()) return true;
-    if (create && ::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST) {
-        io.err << "kliokb: " << directory << ": " << std::strerror(errno) << '\n';
-        return false;
-    }
-    if (::chdir(directory.c_str()) != 0) {
-        if (errno == ENOENT)
-            io.err << "kliokb: " << directory << ": нет такого каталога\n";
-        else
-            io.err << "kliokb: " << directory << ": " << std::strerror(errno) << '\n';
-        return false;
-    }
-    return true;
+    const auto refused = app::enterDirectory(directory, create);
+    if (refused) io.err << "kliokb: " << *refused << '\n';
+    return !refused;
 }
 
 std::string fromStartDirectory(const std::string& path) {

@@ -2,15 +2,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/guide_files.h"
 #include "app/knowledge_base.h"
 #include "common/password.h"
@@ -100,16 +98,9 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    if (!cmd.directory.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_directory(cmd.directory, ec)) {
-            std::cerr << "kliodos: " << cmd.directory << ": нет такого каталога\n";
-            return 1;
-        }
-        if (::chdir(cmd.directory.c_str()) != 0) {
-            std::cerr << "kliodos: " << cmd.directory << ": " << std::strerror(errno) << '\n';
-            return 1;
-        }
+    if (const auto refused = app::enterDirectory(cmd.directory)) {
+        std::cerr << "kliodos: " << *refused << '\n';
+        return 1;
     }
     return runPanel();
 }

@@ -1,40 +1,40 @@
 #include "textmode/shell/command_line.h"
 
+#include <algorithm>
+
+#include "app/command_line.h"
+
 namespace klio::textmode {
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    using Parsed = app::ProgramArguments::Action;
+    const app::ProgramArguments parsed =
+        app::parseProgramArguments(args, {"--set-password", "--system"});
     CommandLine result;
+    result.directory = parsed.directory;
     auto fail = [&result](std::string why) {
         result.action = CommandLine::Action::Error;
         result.error = std::move(why);
         return result;
     };
-    bool setPassword = false;
-    bool system = false;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+    switch (parsed.action) {
+        case Parsed::Help:
             result.action = CommandLine::Action::Help;
             return result;
-        } else if (!optionsEnded && arg == "--version") {
+        case Parsed::Version:
             result.action = CommandLine::Action::Version;
             return result;
-        } else if (!optionsEnded && arg == "--set-password") {
-            setPassword = true;
-        } else if (!optionsEnded && arg == "--system") {
-            system = true;
-        } else if (!optionsEnded && !arg.empty() && arg[0] == '-') {
-            return fail("неизвестный ключ " + arg);
-        } else if (!result.directory.empty()) {
-            return fail("можно указать только один каталог базы знаний");
-        } else if (arg.empty()) {
-            return fail("пустое имя каталога");
-        } else {
-            result.directory = arg;
-        }
+        case Parsed::Error:
+            return fail(parsed.error);
+        case Parsed::Run:
+            break;
     }
+    auto given = [&parsed](std::string_view option) {
+        return std::find(parsed.options.begin(), parsed.options.end(), option) !=
+               parsed.options.end();
+    };
+    const bool setPassword = given("--set-password");
+    const bool system = given("--system");
     if (system && !setPassword) return fail("ключ --system дается только вместе с --set-password");
     if (setPassword) {
         if (!result.directory.empty()) return fail("с ключом --set-password каталог не указывают");

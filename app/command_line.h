@@ -1,0 +1,31 @@
+#pragma once
+// What the programs share on their command line: options and at most one knowledge-base
+// directory ("--" ends the options), and entering that directory, where the data layer opens
+// its files by bare name.
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace klio::app {
+
+struct ProgramArguments {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    std::string directory;             // empty: the current directory
+    std::vector<std::string> options;  // the program's own options given, in order
+    std::string error;                 // for Action::Error, in Russian
+};
+
+// --help (-h) and --version end the parse at once; `ownOptions` are collected; any other word
+// starting with '-' is refused.
+ProgramArguments parseProgramArguments(const std::vector<std::string>& args,
+                                       std::initializer_list<std::string_view> ownOptions);
+
+// Makes `directory` (empty: stay) the current directory; with `create` a missing one is made
+// first. nullopt when done, else why not, in Russian, naming the directory.
+std::optional<std::string> enterDirectory(const std::string& directory, bool create = false);
+
+}  // namespace klio::app
