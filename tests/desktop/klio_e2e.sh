@@ -54,39 +54,9 @@ status=0
 [ "$status" = 1 ] && grep -q 'нет такого каталога' "$work/missing.err" ||
     fail "missing directory: status $status, $(cat "$work/missing.err")"
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-display.sh"
-xvfb_start "$work" || fail "Xvfb reported no display"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-export XDG_CONFIG_HOME="$work/config"  # the default developer password
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+start_xvfb
 
-# Every X client call is bounded, so that a stuck server fails the test instead of hanging it.
-xdo() { timeout 10 xdotool "$@"; }
-deadline() { echo $((SECONDS + ${1:-30})); }
-running() { kill -0 "$klio_pid" 2>/dev/null; }
-
-# The id of the window whose title matches the regular expression, once it is shown.
-window_named() {
-    local until id
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        id=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        running || fail "klio ended while waiting for '$1'"
-        sleep 0.05
-    done
-    fail "no window '$1'"
-}
-wait_gone() {
-    local until
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        [ -z "$(xdo search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
-        sleep 0.05
-    done
-    fail "window '$1' stays"
-}
-# The window's pixels, without any metadata that would differ between two shots.
-shot() { timeout 10 import -window "$1" "ppm:$2" 2>/dev/null; }
 crop() { convert "$1" -crop "$2" +repage ppm:- 2>/dev/null; }
 # wait_picture WINDOW TEST...: shoots the window into now.ppm until the test holds.
 wait_picture() {
@@ -109,22 +79,11 @@ same_part() { [ "$(crop "$work/now.ppm" "$1" | md5sum)" = "$(crop "$work/locked.
 locked() { same_part "$field" && same_part "$add"; }
 unlocked() { same_part "$field" && ! same_part "$add"; }
 asked() { ! same_part "$field"; }
-keys() {
-    xdo windowfocus --sync "$1" 2>/dev/null || true
-    shift
-    xdo key --clearmodifiers "$@"
-}
 
-# klio in a fresh knowledge-base directory, once the server takes clients. Should another X
-# server on the machine have taken the same display number meanwhile, klio cannot open it:
-# then once more on a new server.
+# klio in a fresh knowledge-base directory. Should another X server on the machine have taken
+# the same display number meanwhile, klio cannot open it: then once more on a new server.
 start_klio() {
     local until
-    until=$(deadline)
-    until xdo getdisplaygeometry >/dev/null 2>&1; do
-        ((SECONDS < until)) || fail "the X server takes no clients"
-        sleep 0.05
-    done
     rm -rf "$work/kb"
     mkdir "$work/kb"
     (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
@@ -141,8 +100,7 @@ if ! start_klio; then
     grep -q 'не удалось открыть дисплей' "$work/klio.log" || fail "klio ended at the start"
     echo "klio could not open $DISPLAY; once more on a new server" >&2
     stop "$xvfb_pid"
-    rm -f "$work/displayfd"
-    xvfb_start "$work" || fail "Xvfb reported no display"
+    start_xvfb
     start_klio || fail "klio ended at the start"
 fi
 
