@@ -238,6 +238,12 @@ void MappedFile::unmap() {
 
 // ---- routines on the seam ----
 
+std::optional<std::uint64_t> fileSize(Env& env, const std::string& path) {
+    const File file(env, env.openExisting(path, Env::Access::Read));
+    if (!file.valid()) return std::nullopt;
+    return env.size(file.get());
+}
+
 ReadResult readFile(Env& env, const std::string& path, std::size_t limit) {
     ReadResult result;
     File file(env, env.openExisting(path, Env::Access::Read));

@@ -107,6 +107,9 @@ struct ReadResult {
     bool read() const { return status == Status::Read; }
 };
 
+// The size of an existing regular file; nullopt when it cannot be opened or asked.
+std::optional<std::uint64_t> fileSize(Env& env, const std::string& path);
+
 // The first `limit` bytes of a file (what its format can hold; the rest is never read nor
 // allocated). A file that is not there is Missing; anything else that fails is Failed.
 ReadResult readFile(Env& env, const std::string& path, std::size_t limit);

@@ -28,17 +28,6 @@ using check::Weight;
 constexpr const char* kCatalogueFile = "predmets.txt";
 constexpr const char* kRegisterFile = "jurnal.txt";
 
-std::optional<std::uint64_t> sizeOf(kb::Env& env, const std::string& path) {
-    const kb::File file(env, env.openExisting(path, kb::Env::Access::Read));
-    if (!file.valid()) return std::nullopt;
-    return env.size(file.get());
-}
-
-std::string fieldName(const std::string& bytes, std::size_t offset, std::size_t width) {
-    const std::string field = bytes.substr(offset, width);
-    return field.substr(0, field.find('\0'));
-}
-
 void checkRegister(kb::Env& env, Findings& findings) {
     const std::string file = kRegisterFile;
     const kb::ReadResult read = kb::readFile(env, file, Register::kFileSize);
@@ -51,19 +40,16 @@ void checkRegister(kb::Env& env, Findings& findings) {
         findings.add(Weight::Damage, Place::Register, file + ": не читается");
         return;
     }
-    if (const auto size = sizeOf(env, file); size && *size != Register::kFileSize)
+    if (const auto size = kb::fileSize(env, file); size && *size != Register::kFileSize)
         findings.add(Weight::Damage, Place::Register,
                      file + ": размер " + check::groupedNumber(*size) + " байт, а должен быть " +
                          check::groupedNumber(Register::kFileSize));
     // A short file reads as zero bytes past its end, as the register does.
-    std::string bytes = read.bytes;
-    bytes.resize(Register::kFileSize, '\0');
+    const RegisterImage journal(read.bytes);
     for (int g = 0; g < Register::kSlots; ++g) {
-        if (!fieldName(bytes, Register::groupNameOffset(g), Register::kGroupNameWidth).empty())
-            continue;
+        if (!journal.groupName(g).empty()) continue;
         for (int s = 0; s < Register::kSlots; ++s) {
-            const std::string name =
-                fieldName(bytes, Register::studentNameOffset(g, s), Register::kStudentNameWidth);
+            const std::string name = journal.studentName(g, s);
             if (name.empty()) continue;
             const StudentCode code = student::make(g, s);
             findings.add(Weight::Damage, Place::Register,
@@ -110,7 +96,7 @@ int runCheck(Io& io) {
     }
     const CatalogueImage names(catalogue.bytes);
     Findings findings;
-    check::checkCatalogue(names, sizeOf(env, kCatalogueFile), findings);
+    check::checkCatalogue(names, kb::fileSize(env, kCatalogueFile), findings);
     check::checkLessonStore(names, env, findings);
     check::checkTestStore(names, env, findings);
     checkRegister(env, findings);

@@ -19,13 +19,6 @@ struct Store {
     const char* what;  // for the progress line
 };
 
-std::optional<std::uint64_t> fileSize(const std::string& path) {
-    kb::Env& env = kb::systemEnv();
-    kb::File file(env, env.openExisting(path, kb::Env::Access::Read));
-    if (!file.valid()) return std::nullopt;
-    return env.size(file.get());
-}
-
 std::size_t indexCount(const std::string& path) {
     const auto read = kb::readFile(kb::systemEnv(), path, kb::kMaxIndexBytes);
     return read.read() ? TSpravDict::fromBytes(read.bytes).count() : 0;
@@ -75,7 +68,7 @@ int runCompact(Io& io) {
     const std::array stores{Store{StoreKind::Tests, kb::StoreFiles::tests(), "Тесты"},
                             Store{StoreKind::Lessons, kb::StoreFiles::lessons(), "Уроки"}};
     for (const Store& store : stores) {
-        const auto before = fileSize(store.files.records);
+        const auto before = kb::fileSize(env, store.files.records);
         std::vector<std::string> failures;
         CompactResult result;
         {
@@ -86,7 +79,7 @@ int runCompact(Io& io) {
         switch (result) {
             case CompactResult::Done:
                 io.out << store.files.records << ": " << before.value_or(0) << " -> "
-                       << fileSize(store.files.records).value_or(0) << " байт\n";
+                       << kb::fileSize(env, store.files.records).value_or(0) << " байт\n";
                 break;
             case CompactResult::Skipped:
                 if (env.exists(store.files.index)) {

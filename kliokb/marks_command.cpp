@@ -30,7 +30,8 @@ int runMarks(Io& io, const std::string& group, bool csv) {
     if (journal.bytes.size() < Register::kFileSize)
         io.err << "kliokb: jurnal.txt короче, чем должен быть: недостающее считается пустым\n";
 
-    MarksTable table = buildMarksTable(CatalogueImage(catalogue.bytes), journal.bytes);
+    MarksTable table =
+        buildMarksTable(CatalogueImage(catalogue.bytes), RegisterImage(journal.bytes));
     if (!group.empty()) {
         const std::string wanted = cp::utf8ToCp866(group);
         std::erase_if(table.groups, [&](const MarksGroup& g) { return g.name != wanted; });

@@ -3,16 +3,9 @@
 #include <algorithm>
 
 #include "common/codepage.h"
-#include "register/register.h"
 
 namespace klio::kliokb {
 namespace {
-
-// A name field up to its first zero byte.
-std::string fieldName(const std::string& journal, std::size_t offset, std::size_t width) {
-    const std::string field = journal.substr(offset, width);
-    return field.substr(0, field.find('\0'));
-}
 
 std::string utf8(const std::string& cp866) {
     return cp::cp866ToUtf8(cp866);
@@ -62,21 +55,16 @@ std::string csvField(const std::string& text) {
 
 }  // namespace
 
-MarksTable buildMarksTable(const CatalogueImage& catalogue, std::string journal) {
-    journal.resize(Register::kFileSize, '\0');
+MarksTable buildMarksTable(const CatalogueImage& catalogue, const RegisterImage& journal) {
     MarksTable table;
     table.columns = lessonColumns(catalogue);
     for (int g = 0; g < Register::kSlots; ++g) {
-        MarksGroup group{
-            fieldName(journal, Register::groupNameOffset(g), Register::kGroupNameWidth), {}};
+        MarksGroup group{journal.groupName(g), {}};
         if (group.name.empty()) continue;
         for (int s = 0; s < Register::kSlots; ++s) {
-            MarksRow row{
-                fieldName(journal, Register::studentNameOffset(g, s), Register::kStudentNameWidth),
-                {}};
+            MarksRow row{journal.studentName(g, s), {}};
             if (row.student.empty()) continue;
-            const std::string block =
-                journal.substr(Register::marksOffset(g, s), Register::kMarksSize);
+            const std::string block = journal.marksBlock(g, s);
             for (const MarksColumn& column : table.columns) {
                 const int stored = Register::markInBlock(block, column.lesson, catalogue);
                 row.marks.push_back(stored < 0 ? MarksTable::kNoMark : stored + 2);

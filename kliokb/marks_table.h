@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kb/catalogue.h"
+#include "register/register.h"
 
 namespace klio::kliokb {
 
@@ -32,8 +33,7 @@ struct MarksTable {
     std::vector<MarksGroup> groups;    // every group named in the register, in slot order
 };
 
-// `journal` shorter than the register's size reads as zero bytes past its end.
-MarksTable buildMarksTable(const CatalogueImage& catalogue, std::string journal);
+MarksTable buildMarksTable(const CatalogueImage& catalogue, const RegisterImage& journal);
 
 // UTF-8 renderings. Text: a table per group, then the lessons the column labels stand for.
 // CSV: a header row, then one row per student with the group's name in the first column.

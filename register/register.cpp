@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "common/endian.h"
@@ -76,6 +77,24 @@ int lessonBits(const std::string& block, int subject, int topic, int lesson) {
 }
 
 }  // namespace
+
+RegisterImage::RegisterImage(std::string bytes) : bytes_(std::move(bytes)) {
+    bytes_.resize(Register::kFileSize, '\0');
+}
+
+std::string RegisterImage::field(std::size_t offset, std::size_t width) const {
+    const std::string_view view(bytes_.data() + offset, width);
+    return std::string(view.substr(0, view.find('\0')));
+}
+std::string RegisterImage::groupName(int g) const {
+    return field(Register::groupNameOffset(g), Register::kGroupNameWidth);
+}
+std::string RegisterImage::studentName(int g, int s) const {
+    return field(Register::studentNameOffset(g, s), Register::kStudentNameWidth);
+}
+std::string RegisterImage::marksBlock(int g, int s) const {
+    return bytes_.substr(Register::marksOffset(g, s), Register::kMarksSize);
+}
 
 int Register::markInBlock(const std::string& block, CatalogueCode what,
                           const CatalogueImage& catalogue) {

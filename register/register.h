@@ -31,6 +31,21 @@ constexpr StudentCode make(int g, int s = kNone) {
 }
 }  // namespace student
 
+// The whole register in memory, for tools that read every name and mark at once. Names are the
+// raw 866 field bytes up to the first zero; a shorter file reads as zero bytes past its end.
+class RegisterImage {
+  public:
+    explicit RegisterImage(std::string bytes);
+
+    std::string groupName(int g) const;
+    std::string studentName(int g, int s) const;
+    std::string marksBlock(int g, int s) const;
+
+  private:
+    std::string field(std::size_t offset, std::size_t width) const;
+    std::string bytes_;
+};
+
 class Register {
   public:
     static constexpr int kSlots = klio::kSlots;  // groups, and students per group
