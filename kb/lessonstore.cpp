@@ -18,7 +18,7 @@ bool LessonStore::saveIndex(const TSpravDict& index) const {
 }
 
 std::optional<TSpravDict::Handle> LessonStore::findLesson(const TSpravDict& index,
-                                                          CatalogueCode code) const {
+                                                          CatalogueCode code) {
     return index.lookup(lessonKey(code));
 }
 

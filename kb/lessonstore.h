@@ -33,7 +33,8 @@ class LessonStore {
     // Writes the index on disk back as it is now (see kb::RecordFiles::writeBack).
     bool writeBackIndex() const { return files_.writeBack(); }
 
-    std::optional<TSpravDict::Handle> findLesson(const TSpravDict& index, CatalogueCode code) const;
+    static std::optional<TSpravDict::Handle> findLesson(const TSpravDict& index,
+                                                        CatalogueCode code);
     // The record at `offset`, or nullopt when "urok.txt" is missing or the record is damaged.
     std::optional<TStringArray> readLesson(std::uint32_t offset) const;
     // The lesson as stored now: its entry is looked up in the index on disk under the store's

@@ -91,8 +91,19 @@ class RecordFiles {
     // appended, so an offset once indexed stays valid until the next compaction).
     std::optional<MappedFile> openRecords() const;
 
-    // One record (a TStringArray or a TypeTest) read at `offset`; nullopt when the record
-    // file is missing or the record is damaged.
+    // One record (a TStringArray or a TypeTest) read at `offset` of a record file already
+    // open; nullopt when the record is damaged or the offset past the end.
+    template <typename Record>
+    static std::optional<Record> recordAt(const MappedFile& records, std::uint32_t offset,
+                                          const TextCodec& codec) {
+        if (offset >= records.size()) return std::nullopt;
+        le::Reader in(records.data() + offset, records.size() - offset);
+        Record record;
+        if (!record.read(in, codec)) return std::nullopt;
+        return record;
+    }
+    // One record read at `offset`; nullopt when the record file is missing or the record is
+    // damaged.
     template <typename Record>
     std::optional<Record> readAt(std::uint32_t offset, const TextCodec& codec) const {
         const auto records = openRecords();
@@ -111,16 +122,6 @@ class RecordFiles {
     }
 
   private:
-    template <typename Record>
-    static std::optional<Record> recordAt(const MappedFile& records, std::uint32_t offset,
-                                          const TextCodec& codec) {
-        if (offset >= records.size()) return std::nullopt;
-        le::Reader in(records.data() + offset, records.size() - offset);
-        Record record;
-        if (!record.read(in, codec)) return std::nullopt;
-        return record;
-    }
-
     // The store's lock for one operation; a report names the file when it was not had.
     HeldLock lock(LockKind kind) const;
     bool locked(const HeldLock& lock) const;

@@ -92,8 +92,7 @@ bool TestStore::saveIndex(const TSpravDict& index) const {
     return files_.saveIndex(index);
 }
 
-std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index,
-                                                      CatalogueCode code) const {
+std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index, CatalogueCode code) {
     for (const IntDWORD key : allKeys(code))
         if (const auto entry = index.lookup(key)) return entry;
     return std::nullopt;

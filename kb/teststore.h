@@ -63,7 +63,7 @@ class TestStore {
 
     // The test's entry whatever its flags, looked up as (ready, hard) = (0,0), (0,1), (1,0),
     // (1,1).
-    std::optional<TSpravDict::Handle> findTest(const TSpravDict& index, CatalogueCode code) const;
+    static std::optional<TSpravDict::Handle> findTest(const TSpravDict& index, CatalogueCode code);
     // nullopt when "test.txt" is missing or the record is damaged: the test is not found.
     std::optional<TypeTest> readTest(std::uint32_t offset) const;
     // The test as stored now: its entry is looked up in the index on disk under the store's

@@ -13,11 +13,8 @@ constexpr const char* kCatalogueFile = "predmets.txt";
 
 template <typename Record>
 std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset) {
-    if (!records || offset >= records->size()) return std::nullopt;
-    le::Reader in(records->data() + offset, records->size() - offset);
-    Record record;
-    if (!record.read(in, TextCodec::identity())) return std::nullopt;
-    return record;
+    if (!records) return std::nullopt;
+    return kb::RecordFiles::recordAt<Record>(*records, offset, TextCodec::identity());
 }
 
 // Loads the store's index first and maps its record file second: records are only appended,
@@ -60,7 +57,7 @@ std::optional<StoredBase> StoredBase::load(StreamNotices& notices) {
 
 StoredLesson StoredBase::lesson(CatalogueCode code) const {
     StoredLesson found;
-    const auto entry = lessonIndex_.lookup(LessonStore::lessonKey(code));
+    const auto entry = LessonStore::findLesson(lessonIndex_, code);
     if (!entry) return found;
     found.indexed = true;
     found.text = recordAt<TStringArray>(lessonRecords_, lessonIndex_.value(*entry).value());
@@ -69,18 +66,13 @@ StoredLesson StoredBase::lesson(CatalogueCode code) const {
 
 StoredTest StoredBase::test(CatalogueCode code) const {
     StoredTest found;
-    // The order the test store finds a test in, whatever its flags.
-    for (const bool ready : {false, true}) {
-        for (const bool hard : {false, true}) {
-            const auto entry = testIndex_.lookup(testKey(code, hard, ready));
-            if (!entry) continue;
-            found.indexed = true;
-            found.keyHard = hard ? 1 : 0;
-            found.keyReady = ready ? 1 : 0;
-            found.record = recordAt<TypeTest>(testRecords_, testIndex_.value(*entry).value());
-            return found;
-        }
-    }
+    const auto entry = TestStore::findTest(testIndex_, code);
+    if (!entry) return found;
+    const std::uint32_t key = testIndex_.key(*entry).value();
+    found.indexed = true;
+    found.keyHard = (key & kHardBit) != 0 ? 1 : 0;
+    found.keyReady = (key & kReadyBit) != 0 ? 1 : 0;
+    found.record = recordAt<TypeTest>(testRecords_, testIndex_.value(*entry).value());
     return found;
 }
 
