@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "demos/palette.h"
 
@@ -47,6 +49,21 @@ bool isModifier(SDL_Keycode sym) {
     }
 }
 
+// SDL falls back to drivers that show nothing when no display answers (a wrong DISPLAY, or an X
+// server that drops the connection while it starts): a demo there would wait for a key that can
+// never be typed. Such a driver is taken only when SDL_VIDEODRIVER names it.
+bool showsNothing(const char* driver) {
+    for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+        if (std::strcmp(driver, invisible) == 0) return true;
+    }
+    return false;
+}
+
+bool requestedByUser(const char* driver) {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    return requested != nullptr && std::strcmp(requested, driver) == 0;
+}
+
 }  // namespace
 
 SdlBackend::SdlBackend(std::string title, int scale) : title_(std::move(title)), scale_(scale) {}
@@ -60,6 +77,13 @@ bool SdlBackend::open() {
     if (window_) return true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error_ = SDL_GetError();
+        return false;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && showsNothing(driver) && !requestedByUser(driver)) {
+        error_ = std::string("no display to show the window on (only SDL's \"") + driver +
+                 "\" video driver started; is DISPLAY right?)";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

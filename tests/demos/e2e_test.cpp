@@ -58,9 +58,10 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& extra)
 // A child process started without a shell; killed (by its own pid) if still running at the end.
 class Child {
   public:
-    // outputFd becomes the child's standard output, extraFd its descriptor 3.
+    // outputFd becomes the child's standard output, extraFd its descriptor 3, errorFd its
+    // standard error.
     Child(std::vector<std::string> argv, const std::vector<std::string>& env, int outputFd = -1,
-          int extraFd = -1) {
+          int extraFd = -1, int errorFd = -1) {
         std::vector<char*> args, envp;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -75,7 +76,11 @@ class Child {
         } else {
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         }
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (errorFd >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, errorFd, 2);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        }
         if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extraFd, 3);
         if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) {
             pid_ = -1;
@@ -150,14 +155,16 @@ class DemoWindow : public klio::testing::TempDirTest {
     }
 
     // Xvfb picks a free display number itself (-displayfd) and reports it once it accepts
-    // clients, so parallel runs never race for the same number.
+    // clients, so parallel runs never race for the same number. -noreset: a server resets when
+    // its last client goes, and the short-lived xdotool of a poll is often that client; the
+    // reset drops a connection the demo is still opening, and SDL then runs it without a window.
     void startDisplay() {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) return;
-        auto server =
-            std::make_unique<Child>(std::vector<std::string>{*xvfb_, "-displayfd", "3", "-nolisten",
-                                                             "tcp", "-screen", "0", "1280x1024x24"},
-                                    childEnvironment({}), -1, pipeFds[1]);
+        auto server = std::make_unique<Child>(
+            std::vector<std::string>{*xvfb_, "-displayfd", "3", "-noreset", "-nolisten", "tcp",
+                                     "-screen", "0", "1280x1024x24"},
+            childEnvironment({}), -1, pipeFds[1]);
         ::close(pipeFds[1]);
         std::string number;
         char c;
@@ -225,6 +232,8 @@ class DemoWindow : public klio::testing::TempDirTest {
     std::unique_ptr<Child> server_;
 };
 
+using DemoWithoutDisplayTest = klio::testing::TempDirTest;
+
 TEST_F(DemoWindow, DotgrowRunsInAWindowAndEndsOnEscape) {
     runUntilEscape(DOTGROW_BINARY, "dotgrow");
     // An Escape that arrives before the first generation leaves the recording empty.
@@ -236,6 +245,43 @@ TEST_F(DemoWindow, DotplayRunsInAWindowAndEndsOnEscape) {
     std::ofstream(kDotFile, std::ios::binary)
         << encodeRecords({{200, 100, 10}, {201, 100, 10}, {202, 101, 11}, {203, 102, 12}});
     runUntilEscape(DOTPLAY_BINARY, "dotplay");
+}
+
+// A display number with no server behind it.
+std::string deadDisplay() {
+    for (int number = 900;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!fs::exists("/tmp/.X11-unix/X" + n) && !fs::exists("/tmp/.X" + n + "-lock")) {
+            return ":" + n;
+        }
+    }
+}
+
+// Where no display answers, SDL would run a demo on a driver that shows nothing, waiting for a
+// key nobody can type: the demo must end at once and say why.
+TEST_F(DemoWithoutDisplayTest, EndsAtOnceWithAMessage) {
+    std::ofstream(kDotFile, std::ios::binary) << encodeRecords({{200, 100, 10}});
+    for (const auto& [binary, name] : {std::pair{DOTGROW_BINARY, "dotgrow"},
+                                       std::pair{DOTPLAY_BINARY, "dotplay"}}) {
+        SCOPED_TRACE(name);
+        const std::string errors = (dir() / "stderr").string();
+        const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(errorFd, 0);
+        std::optional<int> status;
+        {
+            Child program({binary}, childEnvironment({"DISPLAY=" + deadDisplay()}), -1, -1,
+                          errorFd);
+            ::close(errorFd);
+            ASSERT_TRUE(program.started());
+            status = program.waitFor(15s);
+        }
+        ASSERT_TRUE(status.has_value()) << name << " kept running with no display";
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_NE(klio::testing::readBytes(errors).find("cannot open the VGA screen"),
+                  std::string::npos)
+            << klio::testing::readBytes(errors);
+    }
 }
 
 }  // namespace
