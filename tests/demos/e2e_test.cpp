@@ -261,8 +261,8 @@ std::string deadDisplay() {
 // key nobody can type: the demo must end at once and say why.
 TEST_F(DemoWithoutDisplayTest, EndsAtOnceWithAMessage) {
     std::ofstream(kDotFile, std::ios::binary) << encodeRecords({{200, 100, 10}});
-    for (const auto& [binary, name] : {std::pair{DOTGROW_BINARY, "dotgrow"},
-                                       std::pair{DOTPLAY_BINARY, "dotplay"}}) {
+    for (const auto& [binary, name] :
+         {std::pair{DOTGROW_BINARY, "dotgrow"}, std::pair{DOTPLAY_BINARY, "dotplay"}}) {
         SCOPED_TRACE(name);
         const std::string errors = (dir() / "stderr").string();
         const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
