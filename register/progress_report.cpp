@@ -1,5 +1,6 @@
 #include "register/progress_report.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -19,9 +20,11 @@ constexpr std::size_t kNameColumn = 55;
 // Builds the lines of one report; labels are converted once to the in-memory code page.
 class ReportWriter {
   public:
-    ReportWriter(Register& journal, CatalogueImage catalogue, StudentCode who, CatalogueCode choice)
+    ReportWriter(Register& journal, CatalogueImage catalogue, std::optional<std::string> marks,
+                 StudentCode who, CatalogueCode choice)
         : journal_(journal),
           catalogue_(std::move(catalogue)),
+          marks_(std::move(marks)),
           who_(who),
           test_(code::test(choice)),
           codec_(journal.context().codec),
@@ -36,7 +39,12 @@ class ReportWriter {
     CatalogueCode topicCode(int s, int t) const { return code::make(s, t, code::kNone, test_); }
     CatalogueCode lessonCode(int s, int t, int l) const { return code::make(s, t, l, test_); }
 
-    int markOf(CatalogueCode c) { return journal_.markOf(who_, c, catalogue_); }
+    // From the block read once; when it did not read, each query asks the register again and
+    // so reports the failure as its own.
+    int markOf(CatalogueCode c) {
+        return marks_ ? Register::markInBlock(*marks_, c, catalogue_)
+                      : journal_.markOf(who_, c, catalogue_);
+    }
     // A name in the edition's in-memory code page.
     std::string name(const std::string& fileBytes) const { return codec_.fromFile(fileBytes); }
 
@@ -89,7 +97,8 @@ class ReportWriter {
     }
 
     Register& journal_;
-    CatalogueImage catalogue_;  // read once for the whole report
+    CatalogueImage catalogue_;          // read once for the whole report
+    std::optional<std::string> marks_;  // the student's marks block, likewise
     StudentCode who_;
     int test_;
     TextCodec codec_;
@@ -114,7 +123,7 @@ std::optional<std::vector<std::string>> buildProgressReport(Register& journal, C
     const int l = code::lesson(choice);
     auto image = catalogue.load();
     if (!image) return std::nullopt;
-    ReportWriter out(journal, std::move(*image), who, choice);
+    ReportWriter out(journal, std::move(*image), journal.marksBlock(who, false), who, choice);
 
     auto refuse = [&] {
         journal.context().notices.report(kBadQuery);
