@@ -92,14 +92,16 @@ std::string imageName(const std::string& bytes, Level level, CatalogueCode c) {
     return nameFromField(bytes.data() + fieldOffset(level, c), fieldWidth(level));
 }
 
-// A name is empty when its field starts with a zero byte: looked at in place, since a report
-// asks this for every lesson of the base.
+// A name is empty when its field starts with a zero byte: looked at in place, one byte per slot
+// at the children's stride, since a report asks this for every lesson of the base. The code
+// checks depend on the parent only, so slot 0 answers them for all.
 bool imageChildrenEmpty(const std::string& bytes, Level child, CatalogueCode parent) {
-    for (int slot = 0; slot < kSlots; ++slot) {
-        const CatalogueCode c = withSlot(child, parent, slot);
-        if (readCheck(child, c) || !addressable(child, c)) continue;
-        if (bytes[fieldOffset(child, c)] != '\0') return false;
-    }
+    const CatalogueCode first = withSlot(child, parent, 0);
+    if (readCheck(child, first) || !addressable(child, first)) return true;
+    const std::size_t at = fieldOffset(child, first);
+    const std::size_t stride = fieldOffset(child, withSlot(child, parent, 1)) - at;
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (bytes[at + slot * stride] != '\0') return false;
     return true;
 }
 }  // namespace
