@@ -100,22 +100,27 @@ bool applyImport(app::KnowledgeBase& kb, StreamNotices& notices, const TransferB
     done.written = ImportDone::Step::Names;
     done.added = all.added;
 
+    // A store is marked for the compaction at the end (before the append, as an edition's save
+    // marks it) only when the batch leaves dead records behind: texts that replace stored ones,
+    // or saves left out. Records of new nodes alone, as in an import into an empty directory,
+    // leave none, and copying them all a second time would double the writing.
     if (!all.lessons.empty()) {
-        // Marked as an edition's save marks it, before the append.
-        kb.state().lessonsTouched = true;
+        if (all.updatedLessons > 0) kb.state().lessonsTouched = true;
         TSpravDict index;
-        if (!kb.lessonStore().appendLessons(index, all.lessons, &done.keptLessons) || failed())
-            return false;
+        const bool stored = kb.lessonStore().appendLessons(index, all.lessons, &done.keptLessons);
+        if (!done.keptLessons.empty()) kb.state().lessonsTouched = true;
+        if (!stored || failed()) return false;
     }
     done.written = ImportDone::Step::Texts;
     done.updated.lessons = updatedBut(all.updatedLessons, done.keptLessons);
     if (progress) progress(plan.lessons, plan.lessons);
 
     if (!all.tests.empty()) {
-        kb.state().testsTouched = true;
+        if (all.updatedTests > 0) kb.state().testsTouched = true;
         TSpravDict index;
-        if (!kb.testStore().appendTests(index, all.tests, &done.keptTests) || failed())
-            return false;
+        const bool stored = kb.testStore().appendTests(index, all.tests, &done.keptTests);
+        if (!done.keptTests.empty()) kb.state().testsTouched = true;
+        if (!stored || failed()) return false;
     }
     done.written = ImportDone::Step::Tests;
     done.updated.tests = updatedBut(all.updatedTests, done.keptTests);
