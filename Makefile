@@ -65,9 +65,15 @@ fuzz: setup
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash fuzz/run $(FUZZ_BUILD) $(SECONDS)
 
-# The data-layer and terminal benchmarks, then the start-up of klio against kliodos.
+# Every benchmark sets its figure beside a reference measured in the same run and prints the
+# ratio (README, "Performance"): the data layer (report, compaction), key latency under a shared
+# load (one student as the reference, then thirty, with think time, then the closed loop), the
+# terminal and the start-up of both editions, and kliokb on a full knowledge base.
 bench: build
 	$(BUILD)/bench/klio_bench
+	$(BUILD)/bench/klio_load 1 5 30
+	$(BUILD)/bench/klio_load 30 5 30
+	$(BUILD)/bench/klio_load 30 5
 	bash bench/startup.sh $(BUILD)
 	bash bench/kliokb.sh $(BUILD)
 

@@ -1,20 +1,27 @@
-// Knowledge-base benchmarks: compaction of full stores against copying the live bytes with cp,
-// and index load and save of 27,000 keys.
+// Knowledge-base benchmarks: compaction of full stores beside writing their live bytes with the
+// same flushes, and index load and save of 27,000 keys.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/notices.h"
 #include "common/state.h"
 #include "kb/compaction.h"
 #include "kb/env.h"
 #include "kb/lessonstore.h"
+#include "kb/store_files.h"
 #include "kb/teststore.h"
 
 namespace {
@@ -45,159 +52,182 @@ std::string line(int n) {
     return s;
 }
 
-// Every test of a full knowledge base saved three times: two thirds of the records are dead.
-void buildTestStore(const std::string& dir) {
-    fs::current_path(dir);
-    std::string records;
-    TSpravDict index;
-    for (int version = 0; version < 3; ++version) {
-        for (std::uint32_t code = 0; code < 0x8000; ++code) {
-            if ((code & 0xF) == 0xF || ((code >> 4) & 0xF) == 0xF || ((code >> 8) & 0xF) == 0xF)
-                continue;
-            TypeTest t(static_cast<CatalogueCode>(code), 300, version & 1, 1);
-            for (int i = 0; i < 3; ++i) t.task.add(line(i + version));
-            t.answer.add("answer " + std::to_string(code));
-            t.hint.add(line(7));
-            const auto offset = static_cast<std::uint32_t>(records.size());
-            t.write(records, TextCodec::identity());
-            const IntDWORD key(code);
-            if (const auto e = index.lookup(key)) {
-                index.setValue(*e, IntDWORD(offset));
-            } else {
-                index.add(key, IntDWORD(offset));
-            }
-        }
-    }
-    kb::replaceFile(kb::systemEnv(), "test.txt", records);
-    kb::replaceFile(kb::systemEnv(), "test.spr", index.bytes());
+// The saves of a term of editing: every record saved four times (three dead versions each),
+// the saves of different records interleaved at random, so that the live versions lie
+// scattered over the file as they do after real use.
+std::vector<std::pair<std::uint32_t, int>> termOfSaves(const std::vector<std::uint32_t>& codes) {
+    std::vector<std::pair<std::uint32_t, int>> saves;
+    for (const std::uint32_t code : codes)
+        for (int i = 0; i < 4; ++i) saves.emplace_back(code, 0);
+    std::mt19937 random(26);
+    std::shuffle(saves.begin(), saves.end(), random);
+    std::map<std::uint32_t, int> version;
+    for (auto& save : saves) save.second = version[save.first]++;
+    return saves;
 }
 
-void buildLessonStore(const std::string& dir) {
-    fs::current_path(dir);
+template <typename Write>
+void buildStore(StoreKind kind, const std::vector<std::uint32_t>& codes, const Write& write) {
     std::string records;
     TSpravDict index;
-    for (int version = 0; version < 3; ++version) {
-        for (std::uint32_t code = 0x000F; code < 0x8000; code += 0x10) {
-            if (((code >> 4) & 0xF) == 0xF || ((code >> 8) & 0xF) == 0xF) continue;
-            TStringArray text;
-            for (int i = 0; i < 40; ++i) text.add(line(i + version));
-            const auto offset = static_cast<std::uint32_t>(records.size());
-            text.write(records, TextCodec::identity());
-            const IntDWORD key(code);
-            if (const auto e = index.lookup(key)) {
-                index.setValue(*e, IntDWORD(offset));
-            } else {
-                index.add(key, IntDWORD(offset));
-            }
+    for (const auto& [code, version] : termOfSaves(codes)) {
+        const auto offset = static_cast<std::uint32_t>(records.size());
+        write(records, code, version);
+        const IntDWORD key(code);
+        if (const auto e = index.lookup(key)) {
+            index.setValue(*e, IntDWORD(offset));
+        } else {
+            index.add(key, IntDWORD(offset));
         }
     }
-    kb::replaceFile(kb::systemEnv(), "urok.txt", records);
-    kb::replaceFile(kb::systemEnv(), "urok.spr", index.bytes());
+    const kb::StoreFiles files =
+        kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
+    kb::replaceFile(kb::systemEnv(), files.records, records);
+    kb::replaceFile(kb::systemEnv(), files.index, index.bytes());
 }
 
-// The live bytes of a store, in one file, so that cp has exactly what compaction writes.
-std::uintmax_t liveBytesFile(StoreKind kind, const std::string& out) {
-    const std::string rec = kind == StoreKind::Tests ? "test.txt" : "urok.txt";
-    const std::string spr = kind == StoreKind::Tests ? "test.spr" : "urok.spr";
-    const auto records = kb::readFile(kb::systemEnv(), rec, kb::kMaxRecordsBytes).bytes;
-    const auto index =
-        TSpravDict::fromBytes(kb::readFile(kb::systemEnv(), spr, kb::kMaxIndexBytes).bytes);
-    std::string live;
+void buildTestStore() {
+    std::vector<std::uint32_t> codes;
+    for (std::uint32_t code = 0; code < 0x8000; ++code)
+        if ((code & 0xF) != 0xF && ((code >> 4) & 0xF) != 0xF && ((code >> 8) & 0xF) != 0xF)
+            codes.push_back(code);
+    buildStore(StoreKind::Tests, codes, [](std::string& out, std::uint32_t code, int version) {
+        TypeTest t(static_cast<CatalogueCode>(code), 300, version & 1, 1);
+        for (int i = 0; i < 3; ++i) t.task.add(line(i + version));
+        t.answer.add("answer " + std::to_string(code));
+        t.hint.add(line(7));
+        t.write(out, TextCodec::identity());
+    });
+}
+
+void buildLessonStore() {
+    std::vector<std::uint32_t> codes;
+    for (std::uint32_t code = 0x000F; code < 0x8000; code += 0x10)
+        if (((code >> 4) & 0xF) != 0xF && ((code >> 8) & 0xF) != 0xF) codes.push_back(code);
+    buildStore(StoreKind::Lessons, codes, [](std::string& out, std::uint32_t, int version) {
+        TStringArray text;
+        for (int i = 0; i < 40; ++i) text.add(line(i + version));
+        text.write(out, TextCodec::identity());
+    });
+}
+
+// What compaction writes: the live records in index order and the index pointing at them.
+struct LiveStore {
+    std::string records;
+    std::string index;
+};
+
+LiveStore liveStore(StoreKind kind) {
+    const kb::StoreFiles files =
+        kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
+    const auto records = kb::readFile(kb::systemEnv(), files.records, kb::kMaxRecordsBytes).bytes;
+    auto index =
+        TSpravDict::fromBytes(kb::readFile(kb::systemEnv(), files.index, kb::kMaxIndexBytes).bytes);
+    LiveStore live;
     const auto* data = reinterpret_cast<const unsigned char*>(records.data());
-    index.forEach([&](const SpravEntry& e) {
-        const auto off = e.value.value();
+    index.forEachHandle([&](TSpravDict::Handle e) {
+        const auto off = index.value(e).value();
         const auto len = kind == StoreKind::Tests
                              ? storedTestLength(data + off, records.size() - off)
                              : storedArrayLength(data + off, records.size() - off);
-        live.append(records, off, len);
+        index.setValue(e, IntDWORD(static_cast<std::uint32_t>(live.records.size())));
+        live.records.append(records, off, len);
     });
-    kb::replaceFile(kb::systemEnv(), out, live);
-    return live.size();
+    live.index = index.bytes();
+    return live;
 }
 
-// The same compaction without forcing the data to the disk: shows what the streaming pass
-// itself costs beside cp, which never waits for the disk.
-class NoSyncOps final : public kb::Env {
-  public:
-    bool sync(int) override { return true; }
-    bool syncDirectoryOf(const std::string&) override { return true; }
-};
-
-void compactionAgainstCp(benchmark::State& st, StoreKind kind) {
-    Scratch scratch;
-    const std::string dir = fs::current_path();
-    const std::string pristine = dir + "/pristine";
-    fs::create_directory(pristine);
-    if (kind == StoreKind::Tests) {
-        buildTestStore(pristine);
-    } else {
-        buildLessonStore(pristine);
+void writeAndSync(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) std::abort();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
     }
-    fs::current_path(pristine);
-    const auto live = liveBytesFile(kind, dir + "/live.bin");
-    const std::string work = dir + "/work";
-    fs::create_directory(work);
+    if (::fdatasync(fd) != 0 || ::close(fd) != 0) std::abort();
+}
 
-    NoSyncOps noSync;
-    double compactSeconds = 0, cpSeconds = 0, noSyncSeconds = 0;
+void syncDirectory() {
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) std::abort();
+    ::close(fd);
+}
+
+// The reference: the live bytes, already gathered, written with compaction's flushes and
+// renamed over files of the old sizes (dropping their page cache is part of any replacement).
+void replaceWithLiveBytes(StoreKind kind, const LiveStore& live) {
+    const kb::StoreFiles files =
+        kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
+    writeAndSync(files.tempRecords, live.records);
+    writeAndSync(files.tempIndex, live.index);
+    if (::rename(files.tempRecords.c_str(), files.records.c_str()) != 0) std::abort();
+    syncDirectory();
+    if (::rename(files.tempIndex.c_str(), files.index.c_str()) != 0) std::abort();
+    syncDirectory();
+}
+
+void compactionAgainstReference(benchmark::State& st, StoreKind kind) {
+    Scratch scratch;
+    const fs::path dir = fs::current_path();
+    const fs::path pristine = dir / "pristine";
+    fs::create_directory(pristine);
+    fs::current_path(pristine);
+    if (kind == StoreKind::Tests) {
+        buildTestStore();
+    } else {
+        buildLessonStore();
+    }
+    const LiveStore live = liveStore(kind);
+    const fs::path work = dir / "work";
+    fs::create_directory(work);
     auto restore = [&] {
-        for (const char* f : {"test.txt", "test.spr", "urok.txt", "urok.spr"})
-            if (fs::exists(pristine + "/" + f))
-                fs::copy_file(pristine + "/" + f, work + "/" + f,
-                              fs::copy_options::overwrite_existing);
+        for (const auto& entry : fs::directory_iterator(pristine))
+            fs::copy_file(entry.path(), work / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
     };
+    fs::current_path(work);
+    double compactSeconds = 0, referenceSeconds = 0;
     for (auto _ : st) {
         st.PauseTiming();
-        fs::current_path(dir);
         restore();
-        fs::current_path(work);
-        const auto n0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(compactStore(kind, {}, noSync));
-        noSyncSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - n0).count();
-        fs::current_path(dir);
-        restore();
-        fs::remove(dir + "/copy.bin");
-        fs::current_path(work);
+        ::sync();
         st.ResumeTiming();
-
         const auto t0 = std::chrono::steady_clock::now();
-        const auto result = compactStore(kind);
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(compactStore(kind));
+        compactSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
         st.PauseTiming();
-        const std::string cmd = "cp '" + dir + "/live.bin' '" + dir + "/copy.bin'";
-        const auto c0 = std::chrono::steady_clock::now();
-        if (std::system(cmd.c_str()) != 0) st.SkipWithError("cp failed");
-        const auto c1 = std::chrono::steady_clock::now();
+        restore();
+        ::sync();
+        const auto r0 = std::chrono::steady_clock::now();
+        replaceWithLiveBytes(kind, live);
+        referenceSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
         st.ResumeTiming();
-        compactSeconds += std::chrono::duration<double>(t1 - t0).count();
-        cpSeconds += std::chrono::duration<double>(c1 - c0).count();
     }
     fs::current_path(dir);
-    st.counters["live_MB"] = static_cast<double>(live) / 1e6;
-    st.counters["compact_ms"] = 1e3 * compactSeconds / static_cast<double>(st.iterations());
-    st.counters["cp_ms"] = 1e3 * cpSeconds / static_cast<double>(st.iterations());
-    st.counters["ratio_to_cp"] = compactSeconds / cpSeconds;
-    st.counters["ratio_to_cp_nosync"] = noSyncSeconds / cpSeconds;
     const double n = static_cast<double>(st.iterations());
+    st.counters["live_MB"] = static_cast<double>(live.records.size()) / 1e6;
+    st.counters["ratio"] = compactSeconds / referenceSeconds;
     std::printf(
-        "%s compaction: %.1f ms (%.1f ms without fdatasync), cp of the live bytes: %.1f ms, "
-        "ratio %.2f (%.2f without fdatasync)\n",
+        "%s compaction (three dead versions per record, live ones scattered): %.1f ms, "
+        "reference (the live bytes written with the same flushes and renamed in) %.1f ms, "
+        "ratio %.2f\n",
         kind == StoreKind::Tests ? "test store" : "lesson store", 1e3 * compactSeconds / n,
-        1e3 * noSyncSeconds / n, 1e3 * cpSeconds / n, compactSeconds / cpSeconds,
-        noSyncSeconds / cpSeconds);
+        1e3 * referenceSeconds / n, compactSeconds / referenceSeconds);
 }
 
 void BM_CompactFullTestStore(benchmark::State& st) {
-    compactionAgainstCp(st, StoreKind::Tests);
+    compactionAgainstReference(st, StoreKind::Tests);
 }
 void BM_CompactFullLessonStore(benchmark::State& st) {
-    compactionAgainstCp(st, StoreKind::Lessons);
+    compactionAgainstReference(st, StoreKind::Lessons);
 }
-BENCHMARK(BM_CompactFullTestStore)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CompactFullLessonStore)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CompactFullTestStore)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_CompactFullLessonStore)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 TSpravDict fullTestIndex() {
     TSpravDict index;

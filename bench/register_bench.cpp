@@ -2,8 +2,11 @@
 // lesson with a test, and one rated student.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "common/state.h"
 #include "common/textcodec.h"
 #include "kb/catalogue.h"
+#include "kb/env.h"
 #include "register/progress_report.h"
 #include "register/register.h"
 
@@ -80,22 +84,51 @@ class FullKnowledgeBase {
     std::filesystem::path dir_;
 };
 
-void BM_ReportFormD(benchmark::State& st) {
+// The reference a report is measured against: one read of "predmets.txt" and one read of the
+// student's 480-byte marks block, which is all the data any report needs.
+double referenceSeconds() {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto catalogue = kb::readFile(kb::systemEnv(), "predmets.txt", CatalogueImage::kFileSize);
+    benchmark::DoNotOptimize(catalogue.bytes.data());
+    std::string block(Register::kMarksSize, '\0');
+    const int fd = ::open("jurnal.txt", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::pread(fd, block.data(), block.size(), Register::marksOffset(0, 0)) < 0)
+        std::abort();
+    ::close(fd);
+    benchmark::DoNotOptimize(block.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The report of `choice`, alternated with the reference; prints both and their ratio.
+void reportAgainstReference(benchmark::State& st, CatalogueCode choice, const char* form) {
     FullKnowledgeBase kb;
-    kb.state.currentCode = kNoCode;
+    kb.state.currentCode = choice;
+    double report = 0, reference = 0;
     for (auto _ : st) {
+        const auto t0 = std::chrono::steady_clock::now();
         auto lines = buildProgressReport(*kb.journal, *kb.catalogue, kb.state);
         benchmark::DoNotOptimize(lines);
+        report += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        st.PauseTiming();
+        reference += referenceSeconds();
+        st.ResumeTiming();
     }
+    const double n = static_cast<double>(st.iterations());
+    st.counters["ratio"] = report / reference;
+    std::printf(
+        "progress report, form %s: %.3f ms, reference (one read of the catalogue and "
+        "of the marks block) %.3f ms, ratio %.2f\n",
+        form, 1e3 * report / n, 1e3 * reference / n, report / reference);
 }
-BENCHMARK(BM_ReportFormD)->Unit(benchmark::kMillisecond);
 
-void BM_MarkOfSubject(benchmark::State& st) {
-    FullKnowledgeBase kb;
-    for (auto _ : st) {
-        benchmark::DoNotOptimize(kb.journal->markOf(kb.who, code::make(3), *kb.catalogue));
-    }
+void BM_ReportFormC(benchmark::State& st) {
+    reportAgainstReference(st, code::make(3), "C (one subject)");
 }
-BENCHMARK(BM_MarkOfSubject)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReportFormC)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+void BM_ReportFormD(benchmark::State& st) {
+    reportAgainstReference(st, kNoCode, "D (all subjects)");
+}
+BENCHMARK(BM_ReportFormD)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // A load program for a shared knowledge base: many student processes take rating tests through
 // the real commands on the headless screen while one author process saves lessons and tests in
 // a loop. Afterwards every mark and every last text must be there; it prints the p50/p99 time
-// of handling one key under that load. Usage: klio_load [STUDENTS] [ROUNDS]
+// of handling one key under that load. With THINK_MS each student pauses that long before a
+// key (an open loop, as people type); without, keys follow each other at once (a closed loop).
+// Usage: klio_load [STUDENTS] [ROUNDS] [THINK_MS]
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/knowledge_base.h"
@@ -108,7 +111,7 @@ class FixedRandom final : public app::RandomSource {
 };
 
 // One student's run: ROUNDS rating tests; writes the time of every key step, in microseconds.
-int studentProcess(int n, const Base& base, int rounds) {
+int studentProcess(int n, const Base& base, int rounds, int thinkMs) {
     kb::KnowledgeBaseLock lock;
     if (!kb::startRun(lock)) return 3;
     StderrNotices notices;
@@ -124,6 +127,12 @@ int studentProcess(int n, const Base& base, int rounds) {
         tui::TApplication app(std::move(backend));
         Clock::time_point last = Clock::now();
         auto step = [&](std::uint16_t key) {
+            // A student reads and thinks before a key: that pause is not the key's time.
+            if (thinkMs > 0)
+                h.then([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(thinkMs));
+                    last = Clock::now();
+                });
             h.key(key).then([&] {
                 const auto now = Clock::now();
                 micros.push_back(
@@ -200,6 +209,7 @@ long percentile(std::vector<long>& v, double p) {
 int main(int argc, char** argv) {
     const int students = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 15 * 15) : 30;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const int thinkMs = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 10000) : 0;
     std::string dir = (std::filesystem::temp_directory_path() / "klio-load-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return 1;
     std::filesystem::current_path(dir);
@@ -215,7 +225,7 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     for (int n = 0; n < students; ++n) {
         const pid_t pid = ::fork();
-        if (pid == 0) std::_Exit(studentProcess(n, base, rounds));
+        if (pid == 0) std::_Exit(studentProcess(n, base, rounds, thinkMs));
         pids.push_back(pid);
     }
     int failures = 0;
@@ -255,8 +265,10 @@ int main(int argc, char** argv) {
         std::ifstream in("load.lat." + std::to_string(n));
         for (long m = 0; in >> m;) micros.push_back(m);
     }
-    std::printf("%d students x %d rating tests, one author saving: %.1f s for the students\n",
-                students, rounds, seconds);
+    std::printf(
+        "%d students x %d rating tests, %d ms to think before a key, one author saving: %.1f s "
+        "for the students\n",
+        students, rounds, thinkMs, seconds);
     std::printf("key handling over %zu keys: p50 %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 micros.size(), percentile(micros, 0.50) / 1000.0, percentile(micros, 0.99) / 1000.0,
                 micros.empty() ? 0.0 : *std::max_element(micros.begin(), micros.end()) / 1000.0);

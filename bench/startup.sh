@@ -1,78 +1,84 @@
 #!/usr/bin/env bash
-# Start-up time of the two editions, measured in one run on copies of the demo knowledge base:
-# klio from its start to the About box shown (a private Xvfb display), kliodos from its start to
-# the control panel drawn (a tmux terminal of 80x25). Prints the median of each and their ratio.
+# Start-up of the two editions, each beside its fair limit, on copies of the demo knowledge base:
+#   klio    from its start to the About box shown, beside a minimal Qt dialog (klio_qt_dialog)
+#           started the same way, on a private Xvfb display;
+#   kliodos from its start to its last row drawn on a pseudo-terminal of 80x25, beside a program
+#           that draws a full screen (bench/terminal_bench.py, which also measures the idle
+#           wake-ups and the writes per key).
+# Every program is started directly (no shell, no tmux); one warm-up run each, then the pair
+# alternates; the median of each and their ratio are printed.
 # Usage: bench/startup.sh [BUILD] [RUNS]
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-9}
+here=$(dirname "${BASH_SOURCE[0]}")
 klio=$build/desktop/klio
+dialog=$build/bench/klio_qt_dialog
 kliodos=$build/textmode/kliodos
 demo=$build/data/demo-kb
-for tool in Xvfb xdotool tmux; do
+for tool in Xvfb xdotool python3 strace; do
     command -v "$tool" >/dev/null || { echo "startup bench: $tool is not installed" >&2; exit 1; }
 done
-[ -x "$klio" ] && [ -x "$kliodos" ] && [ -f "$demo/predmets.txt" ] ||
-    { echo "startup bench: build klio, kliodos and the demo first (make build)" >&2; exit 1; }
+[ -x "$kliodos" ] && [ -x "$build/bench/klio_full_screen" ] && [ -f "$demo/predmets.txt" ] ||
+    { echo "startup bench: build kliodos, klio_full_screen and the demo first (make build)" >&2; exit 1; }
 
+echo "start-up, idle and keys (median of $runs, alternated after a warm-up)"
+python3 "$here/terminal_bench.py" "$kliodos" "$build/bench/klio_full_screen" "$demo" "$runs"
+
+if [ ! -x "$klio" ] || [ ! -x "$dialog" ]; then
+    echo "  klio: not built, skipped"
+    exit 0
+fi
 work=$(mktemp -d)
 xvfb_pid=
-socket="klio-bench-$$"
 cleanup() {
-    tmux -L "$socket" kill-server 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-mkdir "$work/klio" "$work/kliodos" "$work/config"
+mkdir "$work/klio" "$work/config"
 cp "$demo"/* "$work/klio"/
-cp "$demo"/* "$work/kliodos"/
-export XDG_CONFIG_HOME=$work/config LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
+export XDG_CONFIG_HOME=$work/config LANG=C.UTF-8 LC_ALL=C.UTF-8
 
 now_us() { echo $(($(date +%s%N) / 1000)); }
 fail() {
     echo "startup bench: $*" >&2
-    [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
     exit 1
 }
-# Waits (with a deadline) until the command succeeds; polls as fast as the command runs.
-poll() {
+source "$here/../scripts/xvfb-display.sh"
+xvfb_start "$work" || fail "no Xvfb display"
+shown() { [ -n "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ]; }
+# Polls with a short sleep between looks, so that the poll does not take the cores the program
+# being timed needs.
+wait_until() {
     local until=$((SECONDS + 30))
     until "$@"; do
         ((SECONDS < until)) || fail "timed out on $*"
+        sleep 0.002
     done
 }
-median_ms() { sort -n | awk '{ v[NR] = $1 } END { m = v[int((NR + 1) / 2)]; printf "%.1f", m / 1000 }'; }
-
-# klio, on a private X display.
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/xvfb-display.sh"
-xvfb_start "$work" || fail "no Xvfb display"
-about_shown() { [ -n "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ]; }
-for ((i = 0; i < runs; i++)); do
+# One start of a program to its window shown, in microseconds.
+start_once() {
+    local start pid
     start=$(now_us)
-    (cd "$work/klio" && exec "$klio") >/dev/null 2>"$work/klio.log" &
+    (cd "$work/klio" && exec "$1") >/dev/null 2>&1 &
     pid=$!
-    poll about_shown
-    echo $(($(now_us) - start)) >>"$work/klio.times"
+    wait_until shown
+    echo $(($(now_us) - start))
     kill -TERM "$pid"
     wait "$pid" 2>/dev/null || true
-    poll eval '! about_shown'
-done
-
-# kliodos: a fresh window of one tmux server per run.
-tmux -L "$socket" -f /dev/null new-session -d -s bench -x 80 -y 25 'sleep 100000'
+    wait_until eval '! shown'
+}
+start_once "$klio" >/dev/null
+start_once "$dialog" >/dev/null
 for ((i = 0; i < runs; i++)); do
-    start=$(now_us)
-    pane=$(tmux -L "$socket" new-window -d -P -F '#{pane_id}' -t bench \
-        "cd '$work/kliodos' && exec '$kliodos'")
-    poll eval "tmux -L '$socket' capture-pane -p -t '$pane' | grep -q 'Alt-X Exit'"
-    echo $(($(now_us) - start)) >>"$work/kliodos.times"
-    tmux -L "$socket" kill-pane -t "$pane"
+    start_once "$klio" >>"$work/klio.times"
+    start_once "$dialog" >>"$work/dialog.times"
 done
-
+median_ms() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }'; }
 klio_ms=$(median_ms <"$work/klio.times")
-kliodos_ms=$(median_ms <"$work/kliodos.times")
-printf 'klio    start to the About box shown:   %8s ms (median of %d)\n' "$klio_ms" "$runs"
-printf 'kliodos start to the control panel drawn: %6s ms (median of %d)\n' "$kliodos_ms" "$runs"
-awk -v a="$klio_ms" -v b="$kliodos_ms" 'BEGIN { printf "ratio klio / kliodos: %.2f\n", a / b }'
+dialog_ms=$(median_ms <"$work/dialog.times")
+awk -v a="$klio_ms" -v b="$dialog_ms" -v n="$runs" 'BEGIN {
+    printf "  %-40s %8.1f ms  reference %7.1f ms  ratio %6.2f  (median of %d)\n",
+        "start to About shown: klio / Qt dialog", a, b, a / b, n }'

@@ -92,9 +92,16 @@ std::string imageName(const std::string& bytes, Level level, CatalogueCode c) {
     return nameFromField(bytes.data() + fieldOffset(level, c), fieldWidth(level));
 }
 
+// A name is empty when its field starts with a zero byte: looked at in place, one byte per slot
+// at the children's stride, since a report asks this for every lesson of the base. The code
+// checks depend on the parent only, so slot 0 answers them for all.
 bool imageChildrenEmpty(const std::string& bytes, Level child, CatalogueCode parent) {
+    const CatalogueCode first = withSlot(child, parent, 0);
+    if (readCheck(child, first) || !addressable(child, first)) return true;
+    const std::size_t at = fieldOffset(child, first);
+    const std::size_t stride = fieldOffset(child, withSlot(child, parent, 1)) - at;
     for (int slot = 0; slot < kSlots; ++slot)
-        if (!imageName(bytes, child, withSlot(child, parent, slot)).empty()) return false;
+        if (bytes[at + slot * stride] != '\0') return false;
     return true;
 }
 }  // namespace
@@ -322,6 +329,38 @@ int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
     ctx_.refresh.refreshLevel(level, slot, name, true);
     ctx_.state.currentCode = withSlot(level, ctx_.state.currentCode, slot);
     return slot;
+}
+
+Catalogue::BatchResult Catalogue::addNames(const std::vector<NewName>& names) {
+    if (names.empty()) return BatchResult::Added;
+    const auto lock = writeLock();
+    if (!locked(lock, true)) return BatchResult::Failed;
+    kb::Env& env = kb::systemEnv();
+    std::string image(kFileSize, '\0');
+    // A shorter file reads as zero bytes past its end, as everywhere else.
+    if (env.readAt(lock.fd(), 0, image.data(), image.size()) < 0) {
+        ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
+        return BatchResult::Failed;
+    }
+    std::size_t first = kFileSize, last = 0;
+    for (const NewName& n : names) {
+        const std::size_t width = fieldWidth(n.level);
+        if (readCheck(n.level, n.code) || !addressable(n.level, n.code) || n.name.empty() ||
+            n.name.size() > width)
+            return BatchResult::SlotTaken;
+        const std::size_t at = fieldOffset(n.level, n.code);
+        if (image[at] != '\0') return BatchResult::SlotTaken;
+        image.replace(at, width, n.name + std::string(width - n.name.size(), '\0'));
+        first = std::min(first, at);
+        last = std::max(last, at + width);
+    }
+    // Only the span that changed is written: the bytes around it are as read under the lock.
+    if (!env.writeAt(lock.fd(), first, image.data() + first, last - first) ||
+        !env.sync(lock.fd())) {
+        ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
+        return BatchResult::Failed;
+    }
+    return BatchResult::Added;
 }
 
 int Catalogue::addSubject(const std::string& name) {

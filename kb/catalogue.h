@@ -90,6 +90,18 @@ class Catalogue {
     int addLesson(CatalogueCode c, const std::string& name);  // slot 0..14, or 15
     int addTest(CatalogueCode c, const std::string& name);    // slot 0..14, or 15
 
+    // Many new names in one locked step, the file read and written once (a tool that loads a
+    // whole knowledge base): each goes into the slot its code names, which must be free and
+    // addressable, the name 1..field width bytes. SlotTaken: one was not (another program
+    // added meanwhile) and nothing was written; Failed: reported, nothing written.
+    struct NewName {
+        Level level;
+        CatalogueCode code;
+        std::string name;
+    };
+    enum class BatchResult { Added, SlotTaken, Failed };
+    BatchResult addNames(const std::vector<NewName>& names);
+
     void deleteSubject(CatalogueCode c);
     void deleteTopic(CatalogueCode c);
     void deleteLesson(CatalogueCode c);  // also drops the lesson's entry from "urok.spr"

@@ -78,7 +78,8 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     // recovered by hand: leave the store as it is.
     if (!index.read(indexReader)) return CompactResult::Skipped;
 
-    auto records = kb::MappedFile::open(env, files.records, kb::kMaxRecordsBytes);
+    auto records = kb::MappedFile::open(env, files.records, kb::kMaxRecordsBytes,
+                                        kb::MappedFile::Pages::Whole);
     if (!records && !index.empty()) return fail("cannot read " + files.records);
     const unsigned char* data = records ? records->data() : nullptr;
     const std::size_t size = records ? records->size() : 0;

@@ -202,14 +202,16 @@ bool File::close() {
 
 // ---- MappedFile ----
 
-std::optional<MappedFile> MappedFile::open(Env& env, const std::string& path, std::uint64_t limit) {
+std::optional<MappedFile> MappedFile::open(Env& env, const std::string& path, std::uint64_t limit,
+                                           Pages pages) {
     File file(env, env.openExisting(path, Env::Access::Read));
     if (!file.valid()) return std::nullopt;
     const auto fileSize = env.size(file.get());
     if (!fileSize) return std::nullopt;
     const auto size = static_cast<std::size_t>(std::min(*fileSize, limit));
     if (size == 0) return MappedFile(nullptr, 0);
-    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
+    const int flags = MAP_PRIVATE | (pages == Pages::Whole ? MAP_POPULATE : 0);
+    void* p = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
     if (p == MAP_FAILED) return std::nullopt;
     return MappedFile(static_cast<const unsigned char*>(p), size);
 }

@@ -82,7 +82,11 @@ class File {
 // view. A mapping reserves no memory, so even a huge sparse file costs nothing until read.
 class MappedFile {
   public:
-    static std::optional<MappedFile> open(Env& env, const std::string& path, std::uint64_t limit);
+    // `Whole` faults every page in at once (MAP_POPULATE), for a walk that reads them all
+    // anyway; `OnDemand` for a reader of a few records.
+    enum class Pages { OnDemand, Whole };
+    static std::optional<MappedFile> open(Env& env, const std::string& path, std::uint64_t limit,
+                                          Pages pages = Pages::OnDemand);
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
     MappedFile(const MappedFile&) = delete;

@@ -35,7 +35,8 @@ bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStr
     return appendLessons(index, {Save{code, lines}});
 }
 
-bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& saves) {
+bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& saves,
+                                std::vector<CatalogueCode>* leftOut) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].lines.write(records[i], codec_);
     return files_.commitBatch(
@@ -43,7 +44,18 @@ bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& save
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i) {
                 const IntDWORD offset(offsets[i]);
-                if (const auto entry = findLesson(onDisk, saves[i].code)) {
+                const auto entry = findLesson(onDisk, saves[i].code);
+                // Checked under the store's lock, which every save holds: an entry that
+                // moved since the text was read is another program's newer save.
+                if (saves[i].ifUnchangedFrom) {
+                    const std::optional<std::uint32_t> now =
+                        entry ? std::optional(onDisk.value(*entry).value()) : std::nullopt;
+                    if (now != *saves[i].ifUnchangedFrom) {
+                        if (leftOut) leftOut->push_back(saves[i].code);
+                        continue;
+                    }
+                }
+                if (entry) {
                     onDisk.setValue(*entry, offset);
                 } else {
                     onDisk.add(lessonKey(saves[i].code), offset);

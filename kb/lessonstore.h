@@ -51,8 +51,14 @@ class LessonStore {
     struct Save {
         CatalogueCode code;
         TStringArray lines;
+        // For a save that must not overwrite a change made since its text was read: where the
+        // lesson's entry pointed then (the inner nullopt: it had none).
+        std::optional<std::optional<std::uint32_t>> ifUnchangedFrom = std::nullopt;
     };
-    bool appendLessons(TSpravDict& index, const std::vector<Save>& saves);
+    // A guarded save whose entry has moved on is left out (its record stays as dead bytes
+    // that compaction drops) and its code goes to `leftOut`.
+    bool appendLessons(TSpravDict& index, const std::vector<Save>& saves,
+                       std::vector<CatalogueCode>* leftOut = nullptr);
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);
 

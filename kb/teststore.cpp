@@ -112,15 +112,27 @@ bool TestStore::appendTest(TSpravDict& index, const TypeTest& record, std::uint1
     return appendTests(index, {Save{record, oldHard, oldReady}});
 }
 
-bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves) {
+bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves,
+                            std::vector<CatalogueCode>* leftOut) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].record.write(records[i], codec_);
     return files_.commitBatch(
         records,
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
-            for (std::size_t i = 0; i < saves.size(); ++i)
+            for (std::size_t i = 0; i < saves.size(); ++i) {
+                // Checked under the store's lock, as in LessonStore::appendLessons.
+                if (saves[i].ifUnchangedFrom) {
+                    const auto entry = findTest(onDisk, saves[i].record.code);
+                    const std::optional<std::uint32_t> now =
+                        entry ? std::optional(onDisk.value(*entry).value()) : std::nullopt;
+                    if (now != *saves[i].ifUnchangedFrom) {
+                        if (leftOut) leftOut->push_back(saves[i].record.code);
+                        continue;
+                    }
+                }
                 pointAt(onDisk, saves[i].record, IntDWORD(offsets[i]), saves[i].oldHard,
                         saves[i].oldReady);
+            }
         },
         index);
 }

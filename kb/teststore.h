@@ -82,8 +82,14 @@ class TestStore {
         TypeTest record;
         std::uint16_t oldHard = 0;
         std::uint16_t oldReady = 0;
+        // For a save that must not overwrite a change made since the record was read: where
+        // the test's entry pointed then (the inner nullopt: it had none).
+        std::optional<std::optional<std::uint32_t>> ifUnchangedFrom = std::nullopt;
     };
-    bool appendTests(TSpravDict& index, const std::vector<Save>& saves);
+    // A guarded save whose entry has moved on is left out (its record stays as dead bytes)
+    // and its code goes to `leftOut`.
+    bool appendTests(TSpravDict& index, const std::vector<Save>& saves,
+                     std::vector<CatalogueCode>* leftOut = nullptr);
     // Drops every entry of the test from "test.spr" on disk. False (reported) on a failed write.
     bool removeTest(CatalogueCode code);
 

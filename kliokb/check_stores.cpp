@@ -100,7 +100,8 @@ class StoreCheck {
 
         std::optional<kb::MappedFile> records;
         if (!live.empty() || env_.exists(files_.records)) {
-            records = kb::MappedFile::open(env_, files_.records, kb::kMaxRecordsBytes);
+            records = kb::MappedFile::open(env_, files_.records, kb::kMaxRecordsBytes,
+                                           kb::MappedFile::Pages::Whole);
             if (!records && !env_.exists(files_.records))
                 note(Weight::Damage, indexName_ + ": записей " + std::to_string(live.size()) +
                                          ", а файла " + files_.records + " нет");
@@ -206,17 +207,20 @@ class StoreCheck {
         const std::uint32_t key = entry.key.value();
         const auto code = static_cast<CatalogueCode>(key & kCodeBits);
         const auto fault = keyFault(key);
-        const std::string what = indexName_ + ": " + (fault ? "ключ " + hex(key, 8) : label(code));
+        // The entry's label is built only for a finding that prints it: most entries have none.
+        const auto what = [&] {
+            return indexName_ + ": " + (fault ? "ключ " + hex(key, 8) : label(code));
+        };
         if (fault)
-            note(Weight::Damage, what + ": недопустимый ключ: " + *fault, orderOf(key));
+            note(Weight::Damage, what() + ": недопустимый ключ: " + *fault, orderOf(key));
         else if (nameOf(code).empty())
-            note(Weight::Suspicious, what + ": нет имени в каталоге", orderOf(key));
+            note(Weight::Suspicious, what() + ": нет имени в каталоге", orderOf(key));
         if (records == nullptr) return 0;
 
         const std::uint32_t offset = entry.value.value();
         if (offset >= records->size()) {
             note(Weight::Damage,
-                 what + ": смещение " + std::to_string(offset) + " за концом " + files_.records +
+                 what() + ": смещение " + std::to_string(offset) + " за концом " + files_.records +
                      " (" + groupedNumber(records->size()) + " байт)",
                  orderOf(key));
             return 0;
@@ -227,7 +231,7 @@ class StoreCheck {
             kind_ == Kind::Tests ? storedTestLength(data, size) : storedArrayLength(data, size);
         if (length == 0) {
             note(Weight::Damage,
-                 what + ": запись по смещению " + std::to_string(offset) +
+                 what() + ": запись по смещению " + std::to_string(offset) +
                      " не читается: " + unreadableReason(kind_, data, size),
                  orderOf(key));
             return 0;
@@ -236,24 +240,25 @@ class StoreCheck {
         return length;
     }
 
-    void checkTestRecord(std::uint32_t key, const std::string& what, const unsigned char* trailer) {
+    template <typename Label>
+    void checkTestRecord(std::uint32_t key, const Label& what, const unsigned char* trailer) {
         const std::uint16_t hard = le::read16(trailer + 2);
         const std::uint16_t ready = le::read16(trailer + 4);
         const std::uint16_t recordCode = le::read16(trailer + 6);
         if (recordCode != (key & kCodeBits))
-            note(Weight::Damage, what + ": в записи код " + hex(recordCode, 4), orderOf(key));
+            note(Weight::Damage, what() + ": в записи код " + hex(recordCode, 4), orderOf(key));
         auto flag = [&](const char* name, std::uint16_t stored, std::uint32_t bit) {
             const int inKey = (key & bit) != 0 ? 1 : 0;
             if ((stored != 0 ? 1 : 0) != inKey)
                 note(Weight::Damage,
-                     what + ": в записи " + name + " " + std::to_string(stored) + ", а в ключе " +
+                     what() + ": в записи " + name + " " + std::to_string(stored) + ", а в ключе " +
                          std::to_string(inKey),
                      orderOf(key));
         };
         flag("сложность", hard, kHardBit);
         flag("готовность", ready, kReadyBit);
         if (ready == 0)
-            note(Weight::Suspicious, what + ": не готов: в рейтинг и самоконтроль не попадает",
+            note(Weight::Suspicious, what() + ": не готов: в рейтинг и самоконтроль не попадает",
                  orderOf(key));
     }
 

@@ -19,9 +19,14 @@ struct Store {
     const char* what;  // for the progress line
 };
 
+// The entry count an index file starts with (two bytes, low first): the progress line's
+// total, which the compaction that follows checks against the whole file anyway.
 std::size_t indexCount(const std::string& path) {
-    const auto read = kb::readFile(kb::systemEnv(), path, kb::kMaxIndexBytes);
-    return read.read() ? TSpravDict::fromBytes(read.bytes).count() : 0;
+    kb::Env& env = kb::systemEnv();
+    const kb::File file(env, env.openExisting(path, kb::Env::Access::Read));
+    unsigned char count[2] = {};
+    if (!file.valid() || env.readAt(file.get(), 0, count, sizeof count) != sizeof count) return 0;
+    return count[0] | (count[1] << 8);
 }
 
 // "\rТесты: 1200 из 27000" on a terminal, redrawn every so many records.

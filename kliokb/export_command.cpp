@@ -38,6 +38,9 @@ bool writeWhole(Io& io, const std::string& output, const std::string& bytes) {
 }  // namespace
 
 int runExport(Io& io, const std::string& output) {
+    // Standard output gets the file as the walk goes, a lesson at a time; a named file is
+    // written whole at the end, so that a reader never sees half of it.
+    const bool streamed = isStandardOutput(output);
     std::string text;
     std::vector<std::string> damage;
     {
@@ -49,14 +52,21 @@ int runExport(Io& io, const std::string& output) {
             io.err << "kliokb: база знаний не выгружена\n";
             return kFailure;
         }
-        text = transfer::writeTransfer(base->tree(damage));
+        transfer::TransferStream out([&](std::string_view piece) {
+            if (streamed) {
+                io.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            } else {
+                text += piece;
+            }
+        });
+        base->walk({[&](const std::string& name) { out.subject(name); },
+                    [&](const std::string& name) { out.topic(name); },
+                    [&](transfer::TransferLesson&& lesson) { out.lesson(lesson); }},
+                   damage);
+        out.finish();
     }
     for (const std::string& line : damage) io.err << "kliokb: " << line << '\n';
-    if (isStandardOutput(output)) {
-        io.out << text;
-    } else if (!writeWhole(io, output, text)) {
-        return kFailure;
-    }
+    if (!streamed && !writeWhole(io, output, text)) return kFailure;
     return damage.empty() ? kSuccess : kFailure;
 }
 

@@ -13,6 +13,7 @@
 #include "kliokb/exit_status.h"
 #include "kliokb/knowledge_dir.h"
 #include "kliokb/transfer_apply.h"
+#include "kliokb/transfer_chars.h"
 #include "kliokb/transfer_plan.h"
 #include "kliokb/transfer_reader.h"
 #include "kliokb/transfer_source.h"
@@ -88,6 +89,41 @@ class ProgressLine {
     bool shown_ = false;
 };
 
+// What a stopped import had written, and that the same import run again completes it: the
+// plan then finds the names that are there and writes only what is missing.
+std::string stoppedAt(const transfer::ImportDone& done) {
+    using Step = transfer::ImportDone::Step;
+    const std::string again = "; повторный запуск той же загрузки допишет остальное";
+    switch (done.written) {
+        case Step::Nothing:
+            return "ничего не записано";
+        case Step::Names:
+            return "записаны только названия (" + counts(done.added, true) +
+                   "); тексты уроков и тесты не записаны" + again;
+        default:
+            return "записаны названия (" + counts(done.added, true) +
+                   ") и тексты уроков (обновлено " + std::to_string(done.updated.lessons) +
+                   "); тесты не записаны" + again;
+    }
+}
+
+// The lessons and tests another program saved while the import ran: theirs stay.
+void reportKept(Io& io, Catalogue& catalogue, const transfer::ImportDone& done) {
+    auto path = [&](CatalogueCode c, bool withTest) {
+        std::string out = transfer::storedToUtf8(catalogue.subjectName(c)) + " / " +
+                          transfer::storedToUtf8(catalogue.topicName(c)) + " / " +
+                          transfer::storedToUtf8(catalogue.lessonName(c));
+        if (withTest) out += " / " + transfer::storedToUtf8(catalogue.testName(c));
+        return out;
+    };
+    for (const CatalogueCode c : done.keptLessons)
+        io.err << "kliokb: урок «" << path(c, false)
+               << "»: текст изменила другая программа во время загрузки, он оставлен как есть\n";
+    for (const CatalogueCode c : done.keptTests)
+        io.err << "kliokb: тест «" << path(c, true)
+               << "»: его изменила другая программа во время загрузки, он оставлен как есть\n";
+}
+
 void reportCompaction(Io& io, const CompactionOutcome& outcome) {
     if (!outcome.failed()) return;
     io.err << "kliokb: сжатие базы знаний не удалось:\n";
@@ -136,12 +172,14 @@ int runImport(Io& io, std::string_view text, const std::string& source) {
             [&](int lessonsDone, int total) { progress.show(lessonsDone, total); }, done);
     }
     if (!applied) {
-        io.err << "kliokb: загрузка прервана; успели: " << summary(done) << '\n';
+        io.err << "kliokb: загрузка прервана: " << stoppedAt(done) << '\n';
+        reportKept(io, kb.catalogue(), done);
         return kFailure;
     }
+    reportKept(io, kb.catalogue(), done);
     reportCompaction(io, compactTouchedStores(state));
     io.out << summary(done) << '\n';
-    return kSuccess;
+    return done.keptLessons.empty() && done.keptTests.empty() ? kSuccess : kFailure;
 }
 
 }  // namespace klio::kliokb

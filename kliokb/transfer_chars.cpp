@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/codepage.h"
 
@@ -45,10 +46,17 @@ void appendStoredAsUtf8(std::string& out, std::string_view stored) {
         }
         return forms;
     }();
+    // In bulk: room for the longest form of every byte, each form copied as three bytes
+    // (one store), the end advanced by its length, the rest cut off after.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * stored.size());
+    char* at = out.data() + start;
     for (const char c : stored) {
         const Form& form = kForms[static_cast<std::uint8_t>(c)];
-        out.append(form.bytes.data(), form.size);
+        std::memcpy(at, form.bytes.data(), 3);
+        at += form.size;
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 std::string storedToUtf8(std::string_view stored) {

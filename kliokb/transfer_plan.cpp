@@ -85,6 +85,7 @@ class Planner {
         if (node.text) {
             const StoredLesson stored = base_.lesson(code);
             planned.storeText = !stored.text || stored.text->lines() != node.text->lines();
+            if (stored.indexed) planned.readAt = stored.offset;
             plan_.updated.lessons += planned.storeText && !planned.added;
         }
         planned.tests = place<TransferTest, ImportPlan::Test>(Level::Test, code, node.tests,
@@ -100,6 +101,7 @@ class Planner {
         const StoredTest stored = base_.test(childCode(Level::Test, lesson, planned.slot));
         planned.oldHard = stored.keyHard;
         planned.oldReady = stored.keyReady;
+        if (stored.indexed) planned.readAt = stored.offset;
         if (stored.record) {
             TypeTest asKeyed = *stored.record;
             asKeyed.hard = stored.keyHard;

@@ -5,6 +5,7 @@
 // before anything is written.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kliokb/transfer_model.h"
@@ -25,13 +26,18 @@ struct ImportPlan {
         int slot = 0;
         bool added = false;  // the catalogue gets it (in that slot, the first free one)
     };
+    // Where a stored text's or record's entry pointed when planned (nullopt: it had none):
+    // what the write checks, under the store's lock, that no other program changed since.
+    using ReadAt = std::optional<std::uint32_t>;
     struct Test : Node {
-        bool store = false;         // a new record is appended
+        bool store = false;  // a new record is appended
+        ReadAt readAt;
         std::uint16_t oldHard = 0;  // the flags its index entry is keyed under now
         std::uint16_t oldReady = 0;
     };
     struct Lesson : Node {
         bool storeText = false;
+        ReadAt readAt;
         std::vector<Test> tests;
     };
     struct Topic : Node {

@@ -60,7 +60,8 @@ StoredLesson StoredBase::lesson(CatalogueCode code) const {
     const auto entry = LessonStore::findLesson(lessonIndex_, code);
     if (!entry) return found;
     found.indexed = true;
-    found.text = recordAt<TStringArray>(lessonRecords_, lessonIndex_.value(*entry).value());
+    found.offset = lessonIndex_.value(*entry).value();
+    found.text = recordAt<TStringArray>(lessonRecords_, found.offset);
     return found;
 }
 
@@ -72,12 +73,12 @@ StoredTest StoredBase::test(CatalogueCode code) const {
     found.indexed = true;
     found.keyHard = (key & kHardBit) != 0 ? 1 : 0;
     found.keyReady = (key & kReadyBit) != 0 ? 1 : 0;
-    found.record = recordAt<TypeTest>(testRecords_, testIndex_.value(*entry).value());
+    found.offset = testIndex_.value(*entry).value();
+    found.record = recordAt<TypeTest>(testRecords_, found.offset);
     return found;
 }
 
-TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
-    TransferBase base;
+void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) const {
     const auto path = [](std::initializer_list<const std::string*> names) {
         std::string out;
         for (const std::string* name : names) {
@@ -88,12 +89,14 @@ TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
     };
     for (int s = 0; s < kSubjectSlots; ++s) {
         const CatalogueCode subjectCode = childCode(Level::Subject, kNoCode, s);
-        TransferSubject subject{catalogue_.subjectName(subjectCode), {}, 0};
-        if (subject.name.empty()) continue;
+        const std::string subject = catalogue_.subjectName(subjectCode);
+        if (subject.empty()) continue;
+        visit.subject(subject);
         for (int t = 0; t < kSlots; ++t) {
             const CatalogueCode topicCode = childCode(Level::Topic, subjectCode, t);
-            TransferTopic topic{catalogue_.topicName(topicCode), {}, 0};
-            if (topic.name.empty()) continue;
+            const std::string topic = catalogue_.topicName(topicCode);
+            if (topic.empty()) continue;
+            visit.topic(topic);
             for (int l = 0; l < kSlots; ++l) {
                 const CatalogueCode lessonCode = childCode(Level::Lesson, topicCode, l);
                 TransferLesson lesson{catalogue_.lessonName(lessonCode), std::nullopt, {}, 0};
@@ -101,7 +104,7 @@ TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
                 const StoredLesson text = this->lesson(lessonCode);
                 lesson.text = text.text;
                 if (text.indexed && !text.text)
-                    damage.push_back("урок «" + path({&subject.name, &topic.name, &lesson.name}) +
+                    damage.push_back("урок «" + path({&subject, &topic, &lesson.name}) +
                                      "»: текст не читается");
                 for (int k = 0; k < kSlots; ++k) {
                     const CatalogueCode testCode = childCode(Level::Test, lessonCode, k);
@@ -113,21 +116,17 @@ TransferBase StoredBase::tree(std::vector<std::string>& damage) const {
                         stored.record->hard = stored.keyHard;
                         stored.record->ready = stored.keyReady;
                     } else if (stored.indexed) {
-                        damage.push_back(
-                            "тест «" +
-                            path({&subject.name, &topic.name, &lesson.name, &test.name}) +
-                            "»: запись не читается");
+                        damage.push_back("тест «" +
+                                         path({&subject, &topic, &lesson.name, &test.name}) +
+                                         "»: запись не читается");
                     }
                     test.record = std::move(stored.record);
                     lesson.tests.push_back(std::move(test));
                 }
-                topic.lessons.push_back(std::move(lesson));
+                visit.lesson(std::move(lesson));
             }
-            subject.topics.push_back(std::move(topic));
         }
-        base.subjects.push_back(std::move(subject));
     }
-    return base;
 }
 
 }  // namespace klio::kliokb::transfer

@@ -2,6 +2,7 @@
 // The knowledge base of the current directory as it is on disk, read once for a whole walk:
 // the catalogue image, both indexes and the record files mapped. Only reads.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,11 +18,13 @@ namespace klio::kliokb::transfer {
 
 struct StoredLesson {
     bool indexed = false;
+    std::uint32_t offset = 0;          // where the entry points, when indexed
     std::optional<TStringArray> text;  // none when not indexed or when the record is damaged
 };
 
 struct StoredTest {
     bool indexed = false;
+    std::uint32_t offset = 0;  // where the entry points, when indexed
     // The flags the test's entry is keyed under: what a rating test goes by, and what the next
     // save finds the entry with.
     std::uint16_t keyHard = 0;
@@ -39,9 +42,15 @@ class StoredBase {
     StoredLesson lesson(CatalogueCode code) const;
     StoredTest test(CatalogueCode code) const;
 
-    // The whole tree in slot order, with a line in `damage` (UTF-8) for each text or record
+    // The tree in slot order, one node at a time: a lesson comes with its text and tests and
+    // is gone once the visitor returns. `damage` gets a line (UTF-8) for each text or record
     // whose index entry points at something that does not read.
-    TransferBase tree(std::vector<std::string>& damage) const;
+    struct Visitor {
+        std::function<void(const std::string& name)> subject;
+        std::function<void(const std::string& name)> topic;
+        std::function<void(TransferLesson&& lesson)> lesson;
+    };
+    void walk(const Visitor& visit, std::vector<std::string>& damage) const;
 
   private:
     StoredBase(CatalogueImage catalogue, TSpravDict lessonIndex, TSpravDict testIndex,

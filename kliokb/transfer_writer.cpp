@@ -1,82 +1,119 @@
 #include "kliokb/transfer_writer.h"
 
+#include <utility>
+
 #include "kliokb/transfer_chars.h"
 #include "kliokb/transfer_format.h"
 
 namespace klio::kliokb::transfer {
 namespace {
 
-// Blocks are separated by one blank line; lines inside a block follow each other.
-class Blocks {
-  public:
-    void start() {
-        if (!out_.empty()) out_ += '\n';
-    }
-    void line(std::string_view text) {
-        out_ += text;
-        out_ += '\n';
-    }
-    void labelled(std::string_view label, std::string_view stored) {
-        out_ += label;
-        appendStoredAsUtf8(out_, stored);
-        out_ += '\n';
-    }
-    void text(std::string_view label, const TStringArray& lines) {
-        line(label);
-        for (const std::string& stored : lines.lines()) {
-            out_ += kQuote;
-            if (!stored.empty()) out_ += ' ';
-            labelled("", stored);
-        }
-    }
-    std::string take() { return std::move(out_); }
-
-  private:
-    std::string out_;
-};
+constexpr std::size_t kPiece = std::size_t{64} << 10;
 
 std::string_view flag(std::uint16_t value) {
     return value != 0 ? kYes : kNo;
 }
 
-void writeTest(Blocks& out, const TransferTest& test) {
-    out.start();
-    out.labelled(kTestHeading, test.name);
-    if (!test.record) return;
-    const TypeTest& record = *test.record;
-    out.start();
-    out.line(std::string(kTime) + " " + std::to_string(record.time));
-    out.line(std::string(kHard) + " " + std::string(flag(record.hard)));
-    out.line(std::string(kReady) + " " + std::string(flag(record.ready)));
-    out.text(kTask, record.task);
-    out.text(kAnswer, record.answer);
-    out.text(kHint, record.hint);
-}
-
 }  // namespace
 
+TransferStream::TransferStream(Sink sink) : sink_(std::move(sink)) {
+    out_.reserve(2 * kPiece);
+    start();
+    line(kFormatComment);
+}
+
+// Blocks are separated by one blank line; lines inside a block follow each other.
+void TransferStream::start() {
+    if (any_) out_ += '\n';
+    any_ = true;
+}
+
+void TransferStream::line(std::string_view text) {
+    out_ += text;
+    out_ += '\n';
+}
+
+void TransferStream::labelled(std::string_view label, std::string_view stored) {
+    out_ += label;
+    appendStoredAsUtf8(out_, stored);
+    out_ += '\n';
+}
+
+void TransferStream::text(std::string_view label, const TStringArray& lines) {
+    line(label);
+    for (const std::string& stored : lines.lines()) {
+        out_ += kQuote;
+        if (!stored.empty()) out_ += ' ';
+        labelled("", stored);
+    }
+}
+
+void TransferStream::subject(const std::string& name) {
+    start();
+    labelled(kSubjectHeading, name);
+    spill();
+}
+
+void TransferStream::topic(const std::string& name) {
+    start();
+    labelled(kTopicHeading, name);
+}
+
+void TransferStream::test(const TransferTest& test) {
+    start();
+    labelled(kTestHeading, test.name);
+    if (!test.record) return;
+    const TypeTest& record = *test.record;
+    start();
+    out_ += kTime;
+    out_ += ' ';
+    out_ += std::to_string(record.time);
+    out_ += '\n';
+    out_ += kHard;
+    out_ += ' ';
+    line(flag(record.hard));
+    out_ += kReady;
+    out_ += ' ';
+    line(flag(record.ready));
+    text(kTask, record.task);
+    text(kAnswer, record.answer);
+    text(kHint, record.hint);
+}
+
+void TransferStream::lesson(const TransferLesson& lesson) {
+    start();
+    labelled(kLessonHeading, lesson.name);
+    if (lesson.text) {
+        start();
+        text(kLessonText, *lesson.text);
+    }
+    for (const TransferTest& t : lesson.tests) test(t);
+    spill();
+}
+
+void TransferStream::spill() {
+    if (out_.size() < kPiece) return;
+    sink_(out_);
+    out_.clear();
+}
+
+void TransferStream::finish() {
+    if (!out_.empty()) sink_(out_);
+    out_.clear();
+}
+
 std::string writeTransfer(const TransferBase& base) {
-    Blocks out;
-    out.start();
-    out.line(kFormatComment);
+    std::string whole;
+    TransferStream out([&](std::string_view piece) { whole += piece; });
     for (const TransferSubject& subject : base.subjects) {
-        out.start();
-        out.labelled(kSubjectHeading, subject.name);
+        out.subject(subject.name);
         for (const TransferTopic& topic : subject.topics) {
-            out.start();
-            out.labelled(kTopicHeading, topic.name);
-            for (const TransferLesson& lesson : topic.lessons) {
-                out.start();
-                out.labelled(kLessonHeading, lesson.name);
-                if (lesson.text) {
-                    out.start();
-                    out.text(kLessonText, *lesson.text);
-                }
-                for (const TransferTest& test : lesson.tests) writeTest(out, test);
-            }
+            out.topic(topic.name);
+            for (const TransferLesson& lesson : topic.lessons) out.lesson(lesson);
         }
     }
-    return out.take();
+    out.finish();
+    return whole;
 }
 
 }  // namespace klio::kliokb::transfer

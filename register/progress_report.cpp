@@ -1,5 +1,7 @@
 #include "register/progress_report.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -19,9 +21,11 @@ constexpr std::size_t kNameColumn = 55;
 // Builds the lines of one report; labels are converted once to the in-memory code page.
 class ReportWriter {
   public:
-    ReportWriter(Register& journal, CatalogueImage catalogue, StudentCode who, CatalogueCode choice)
+    ReportWriter(Register& journal, CatalogueImage catalogue, std::optional<std::string> marks,
+                 StudentCode who, CatalogueCode choice)
         : journal_(journal),
           catalogue_(std::move(catalogue)),
+          marks_(std::move(marks)),
           who_(who),
           test_(code::test(choice)),
           codec_(journal.context().codec),
@@ -36,33 +40,26 @@ class ReportWriter {
     CatalogueCode topicCode(int s, int t) const { return code::make(s, t, code::kNone, test_); }
     CatalogueCode lessonCode(int s, int t, int l) const { return code::make(s, t, l, test_); }
 
-    int markOf(CatalogueCode c) { return journal_.markOf(who_, c, catalogue_); }
-    // A name in the edition's in-memory code page.
-    std::string name(const std::string& fileBytes) const { return codec_.fromFile(fileBytes); }
-
+    // From the block read once; when it did not read, each query asks the register again and
+    // so reports the failure as its own.
+    int markOf(CatalogueCode c) {
+        return marks_ ? Register::markInBlock(*marks_, c, catalogue_)
+                      : journal_.markOf(who_, c, catalogue_);
+    }
     void header() {
         lines_.push_back(codec_.fromUtf8("Группа  : ") + journal_.groupName(who_) +
                          codec_.fromUtf8("        Студент : ") + journal_.studentName(who_));
     }
     void empty() { lines_.emplace_back(); }
 
-    void subject(int s) {
-        lines_.push_back(named(subjectLabel_, name(catalogue_.subjectName(subjectCode(s)))));
+    void subject(int s, int mark = kNoMark) {
+        lines_.push_back(line(subjectLabel_, catalogue_.subjectName(subjectCode(s)), mark));
     }
-    void subject(int s, int mark) {
-        lines_.push_back(
-            withMark(named(subjectLabel_, name(catalogue_.subjectName(subjectCode(s)))), mark));
-    }
-    void topic(int s, int t) {
-        lines_.push_back(named(topicLabel_, name(catalogue_.topicName(topicCode(s, t)))));
-    }
-    void topic(int s, int t, int mark) {
-        lines_.push_back(
-            withMark(named(topicLabel_, name(catalogue_.topicName(topicCode(s, t)))), mark));
+    void topic(int s, int t, int mark = kNoMark) {
+        lines_.push_back(line(topicLabel_, catalogue_.topicName(topicCode(s, t)), mark));
     }
     void lesson(int s, int t, int l, int mark) {
-        lines_.push_back(
-            withMark(named(lessonLabel_, name(catalogue_.lessonName(lessonCode(s, t, l)))), mark));
+        lines_.push_back(line(lessonLabel_, catalogue_.lessonName(lessonCode(s, t, l)), mark));
     }
     // Lesson lines for every lesson of the topic that has tests.
     void lessonsOf(int s, int t) {
@@ -75,21 +72,29 @@ class ReportWriter {
     std::vector<std::string> take() { return std::move(lines_); }
 
   private:
-    // "%-55s": padded on the right, never cut.
-    static std::string named(const std::string& label, const std::string& name) {
-        std::string line = label + name;
-        if (name.size() < kNameColumn) line.append(kNameColumn - name.size(), ' ');
-        return line;
-    }
-    // Stored marks 0..3 are school marks 2..5.
-    static std::string withMark(std::string line, int stored) {
-        line += " - ";
-        line += static_cast<char>('0' + stored + 2);
-        return line;
+    static constexpr int kNoMark = -1;
+
+    // The label, the name (file bytes, converted in place to the in-memory code page) as
+    // "%-55s", padded on the right and never cut, and " - " with the school mark (stored marks
+    // 0..3 are marks 2..5) unless there is none: built in one buffer.
+    std::string line(const std::string& label, const std::string& fileName, int stored) const {
+        std::string out;
+        out.reserve(label.size() + std::max(fileName.size(), kNameColumn) + 4);
+        out += label;
+        const std::size_t at = out.size();
+        out += fileName;
+        codec_.fromFileInPlace(out.data() + at, fileName.size());
+        if (fileName.size() < kNameColumn) out.append(kNameColumn - fileName.size(), ' ');
+        if (stored != kNoMark) {
+            out += " - ";
+            out += static_cast<char>('0' + stored + 2);
+        }
+        return out;
     }
 
     Register& journal_;
-    CatalogueImage catalogue_;  // read once for the whole report
+    CatalogueImage catalogue_;          // read once for the whole report
+    std::optional<std::string> marks_;  // the student's marks block, likewise
     StudentCode who_;
     int test_;
     TextCodec codec_;
@@ -114,7 +119,7 @@ std::optional<std::vector<std::string>> buildProgressReport(Register& journal, C
     const int l = code::lesson(choice);
     auto image = catalogue.load();
     if (!image) return std::nullopt;
-    ReportWriter out(journal, std::move(*image), who, choice);
+    ReportWriter out(journal, std::move(*image), journal.marksBlock(who, false), who, choice);
 
     auto refuse = [&] {
         journal.context().notices.report(kBadQuery);

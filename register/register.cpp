@@ -401,12 +401,12 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
     return true;
 }
 
-std::optional<std::string> Register::marksBlock(StudentCode code) {
+std::optional<std::string> Register::marksBlock(StudentCode code, bool reportFailure) {
     const int g = student::group(code);
     const int s = student::slot(code);
     if (!isSlot(g) || !isSlot(s)) return std::nullopt;
     auto block = readField(marksOffset(g, s), kMarksSize);
-    if (!block) report(kCannotOpenForMarks);
+    if (!block && reportFailure) report(kCannotOpenForMarks);
     return block;
 }
 

@@ -100,6 +100,11 @@ class Register {
     static int markInBlock(const std::string& block, CatalogueCode what,
                            const CatalogueImage& catalogue);
 
+    // The student's marks block (kMarksSize bytes) in one read, for callers that rate many
+    // lessons at once with markInBlock; nullopt for a code without a student, or when it does
+    // not read (reported unless `reportFailure` is false).
+    std::optional<std::string> marksBlock(StudentCode code, bool reportFailure = true);
+
     const std::string& fileName() const { return fileName_; }
     const KbContext& context() const { return ctx_; }
 
@@ -110,8 +115,6 @@ class Register {
     std::optional<Names> readGroupNames();
     std::optional<Names> readStudentNames(int g);
     std::optional<std::string> readField(std::size_t offset, std::size_t width);
-    // The student's marks block; nullopt for a code without a student, or after a report.
-    std::optional<std::string> marksBlock(StudentCode code);
     // Adds a group (g unused) or a student of group g in the first free slot, under the
     // register's lock; the slot, or -1 for a group and 15 for a student after the refusal was
     // reported.

@@ -93,7 +93,19 @@ TProgram::TProgram(std::unique_ptr<Backend> backend)
         insert(std::make_unique<TStatusLine>(TRect(0, h - 1, w, h), TStatusLine::defaultItems()));
     desktop_ = insert(std::make_unique<TDesktop>(TRect(0, 1, w, h - 1)));
     setCurrent(desktop_);
-    startMs_ = backend_->now();
+}
+
+TProgram::TimerHold::TimerHold() : program_(TProgram::application()) {
+    if (program_ && program_->timerHolds_++ == 0) program_->startTimer();
+}
+
+TProgram::TimerHold::~TimerHold() {
+    if (program_ && TProgram::application() == program_) --program_->timerHolds_;
+}
+
+void TProgram::startTimer() {
+    phaseStartMs_ = backend_->now();
+    phaseTicks_ = 0;
 }
 
 TProgram::~TProgram() {
@@ -132,11 +144,12 @@ void TProgram::destroyLater(std::unique_ptr<TView> view) {
 }
 
 bool TProgram::tickDue(std::uint64_t now) const {
-    return (now - startMs_) * kTickNum >= (ticks_ + 1) * kTickDen;
+    return timerRuns() && (now - phaseStartMs_) * kTickNum >= (phaseTicks_ + 1) * kTickDen;
 }
 
 std::uint64_t TProgram::nextTickTime() const {
-    return startMs_ + ((ticks_ + 1) * kTickDen + kTickNum - 1) / kTickNum;
+    if (!timerRuns()) return Backend::kNoDeadline;
+    return phaseStartMs_ + ((phaseTicks_ + 1) * kTickDen + kTickNum - 1) / kTickNum;
 }
 
 void TProgram::markDoubleClick(TEvent& event) {
@@ -155,21 +168,30 @@ void TProgram::getEvent(TEvent& event) {
     if (!pending_.empty()) {
         event = pending_.front();
         pending_.pop_front();
+        needsDrawing_ = true;
         return;
     }
     std::uint64_t now = backend_->now();
     if (tickDue(now)) {
-        std::uint64_t due = (now - startMs_) * kTickNum / kTickDen;
-        if (due > ticks_ + kMaxCatchUp) ticks_ = due - 1;
+        const std::uint64_t due = (now - phaseStartMs_) * kTickNum / kTickDen;
+        if (due > phaseTicks_ + kMaxCatchUp) {
+            ticks_ += due - 1 - phaseTicks_;
+            phaseTicks_ = due - 1;
+        }
+        ++phaseTicks_;
         ++ticks_;
         event = TEvent::broadcast(cmTimerTick);
         event.message.infoLong = static_cast<long>(ticks_);
+        needsDrawing_ = true;
         return;
     }
     if (backend_->closed()) return;
-    redraw();
+    if (needsDrawing_) redraw();
     std::optional<TEvent> input = backend_->poll(nextTickTime());
     checkResize();
+    // Whatever woke the loop (input, a tick due, a resize of the terminal even where the
+    // screen keeps its size) may change what is shown.
+    needsDrawing_ = true;
     if (!input) {
         idle();
         return;
@@ -200,6 +222,7 @@ void TProgram::redraw() {
         if (p.x >= 0 && p.y >= 0 && p.x < screen_.width() && p.y < screen_.height()) cursor = p;
     }
     backend_->flush(screen_, cursor, (v->state & sfCursorIns) != 0);
+    needsDrawing_ = false;
 }
 
 void TProgram::handleEvent(TEvent& event) {

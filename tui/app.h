@@ -54,8 +54,23 @@ class TProgram : public TGroup {
     // Runs the application until Alt-X (cmQuit) or the end of input; returns the ending command.
     std::uint16_t run();
 
+    // Keeps the timer ticking for as long as it lives. With no hold the loop sleeps until
+    // input comes: an idle program wakes for nothing. Ticks count from the first hold; a
+    // later hold after a pause starts a fresh 18.2 Hz phase, the count goes on.
+    class TimerHold {
+      public:
+        TimerHold();
+        ~TimerHold();
+        TimerHold(const TimerHold&) = delete;
+        TimerHold& operator=(const TimerHold&) = delete;
+
+      private:
+        TProgram* program_;
+    };
+
     // The next event: queued events first, then timer ticks that are due, then input. Returns
-    // evNothing after idle time.
+    // evNothing after idle time. The screen is drawn before the loop waits, and only when an
+    // event was handed out since the last drawing: nothing else changes the views.
     void getEvent(TEvent& event);
     void putEvent(const TEvent& event) { pending_.push_back(event); }
     void handleEvent(TEvent& event) override;
@@ -74,6 +89,8 @@ class TProgram : public TGroup {
   private:
     void layout();
     void checkResize();
+    void startTimer();
+    bool timerRuns() const { return timerHolds_ > 0; }
     bool tickDue(std::uint64_t now) const;
     std::uint64_t nextTickTime() const;
     void markDoubleClick(TEvent& event);
@@ -85,8 +102,11 @@ class TProgram : public TGroup {
     std::vector<std::unique_ptr<TView>> doomed_;
     TDesktop* desktop_ = nullptr;
     TStatusLine* statusLine_ = nullptr;
-    std::uint64_t startMs_ = 0;
-    std::uint64_t ticks_ = 0;
+    int timerHolds_ = 0;
+    std::uint64_t phaseStartMs_ = 0;  // when the timer (re)started
+    std::uint64_t phaseTicks_ = 0;    // ticks since then
+    std::uint64_t ticks_ = 0;         // ticks of the whole run
+    bool needsDrawing_ = true;
     std::uint64_t lastPressMs_ = 0;
     TPoint lastPressAt_{-1, -1};
     bool lastWasDouble_ = false;

@@ -67,7 +67,9 @@ class Backend {
     virtual TPoint size() const = 0;
     // Milliseconds of a monotonic clock.
     virtual std::uint64_t now() = 0;
-    // Waits for input until the clock reaches `deadline`; nothing when the time came first.
+    // Waits for input until the clock reaches `deadline` (kNoDeadline: until input, a resize or
+    // the end of input); nothing when the time came first.
+    static constexpr std::uint64_t kNoDeadline = ~std::uint64_t{0};
     virtual std::optional<TEvent> poll(std::uint64_t deadline) = 0;
     // True once no further input can come.
     virtual bool closed() const = 0;

@@ -4,6 +4,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -33,12 +34,42 @@ bool gActive = false;
 bool gMouseOn = false;
 SCREEN* gScreen = nullptr;
 
+// The loop sleeps in poll() with no timeout while nothing is due; a signal that came just
+// before it went to sleep would be missed, so the handlers also write a byte into this pipe,
+// whose read end poll() watches beside the terminal.
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+void wake() {
+    if (gWakeWrite < 0) return;
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);
+    errno = saved;
+}
+
 void onTerminationSignal(int sig) {
     gCaughtSignal = sig;
+    wake();
 }
 
 void onResize(int) {
     gResized = 1;
+    wake();
+}
+
+void openWakePipe() {
+    if (gWakeRead >= 0) return;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    gWakeRead = fds[0];
+    gWakeWrite = fds[1];
+}
+
+void drainWakePipe() {
+    char bytes[64];
+    while (gWakeRead >= 0 && ::read(gWakeRead, bytes, sizeof bytes) > 0) {
+    }
 }
 
 // How long a lone ESC waits for more before it is the Esc key, and how long a begun sequence
@@ -46,7 +77,6 @@ void onResize(int) {
 // bytes by hand, and dropping them early would type the rest as text.
 constexpr std::uint64_t kEscWaitMs = 25;
 constexpr std::uint64_t kSequenceWaitMs = 500;
-constexpr int kPollSliceMs = 100;
 constexpr std::size_t kReadChunk = 4096;
 // Mouse reports of presses and releases, in the SGR form where the terminal knows it.
 constexpr const char* kMouseOn = "\033[?1000h\033[?1006h";
@@ -75,12 +105,47 @@ void ensureUtf8Locale() {
     if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "en_US.UTF-8");
 }
 
+// The strings of the terminal's description the screen is written with; empty when it has
+// none. Taken once, after curses has read the description.
+struct Capabilities {
+    std::string cup, sgr0, bold, rev, smul, dim, setaf, setab, civis, cnorm, cvvis, clear;
+    bool lastCellScrolls = false;  // writing the bottom-right cell would scroll the screen
+
+    static std::string get(const char* name) {
+        const char* value = tigetstr(const_cast<char*>(name));
+        if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+        return value;
+    }
+    static std::string param(const std::string& cap, long a, long b = 0) {
+        if (cap.empty()) return {};
+        const char* out = tiparm(cap.c_str(), a, b);
+        return out ? out : std::string();
+    }
+};
+
+// What the terminal shows when the run ends normally or on a signal: plain attributes and a
+// visible cursor (curses does not know that the screen writer changed either).
+std::string gRestoreBytes;
+
 }  // namespace
 
+// The screen writer: each update is built in one buffer, cells in reading order, the cursor
+// moved only where the next changed cell is not where the last one left it, and the attributes
+// sent only where they change; then the buffer goes out in one write().
 struct TerminalBackend::Impl {
     std::vector<Cell> front;
     int frontW = 0, frontH = 0;
     bool colors = false;
+    Capabilities caps;
+    std::string out;
+    int lastAttr = -1;       // the attribute the terminal writes with now; -1: not known
+    int atX = -1, atY = -1;  // where the terminal's cursor is; -1: not known
+    int cursorShape = -1;    // 0 hidden, 1 normal, 2 insert; -1: not known
+    void loadCapabilities();
+    void moveTo(int x, int y);
+    void setAttr(std::uint8_t attr);
+    void setCursorShape(int shape);
+    void send();
     bool usable = true;
     bool closed = false;
     InputDecoder decoder;
@@ -91,12 +156,72 @@ struct TerminalBackend::Impl {
     void lose();
 };
 
+void TerminalBackend::Impl::loadCapabilities() {
+    caps.cup = Capabilities::get("cup");
+    caps.sgr0 = Capabilities::get("sgr0");
+    caps.bold = Capabilities::get("bold");
+    caps.rev = Capabilities::get("rev");
+    caps.smul = Capabilities::get("smul");
+    caps.dim = Capabilities::get("dim");
+    caps.setaf = Capabilities::get("setaf");
+    caps.setab = Capabilities::get("setab");
+    caps.civis = Capabilities::get("civis");
+    caps.cnorm = Capabilities::get("cnorm");
+    caps.cvvis = Capabilities::get("cvvis");
+    caps.clear = Capabilities::get("clear");
+    caps.lastCellScrolls =
+        tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+    if (caps.setaf.empty() || caps.setab.empty()) colors = false;
+    gRestoreBytes = caps.sgr0 + caps.cnorm;
+}
+
+void TerminalBackend::Impl::moveTo(int x, int y) {
+    if (x == atX && y == atY) return;
+    out += Capabilities::param(caps.cup, y, x);
+    atX = x;
+    atY = y;
+}
+
+void TerminalBackend::Impl::setAttr(std::uint8_t attr) {
+    if (attr == lastAttr) return;
+    lastAttr = attr;
+    const int fg = attr & 0x0F;
+    const int bg = (attr >> 4) & 0x07;
+    out += caps.sgr0;
+    if (colors) {
+        if (fg & 8) out += caps.bold;
+        out += Capabilities::param(caps.setaf, kCursesColor[fg & 7]);
+        out += Capabilities::param(caps.setab, kCursesColor[bg]);
+        return;
+    }
+    if (bg == 7 || bg == 3) out += caps.rev;
+    if (bg == 1) out += caps.smul;
+    if (fg & 8) out += caps.bold;
+    if (attr == 0x08) out += caps.dim;
+}
+
+void TerminalBackend::Impl::setCursorShape(int shape) {
+    if (shape == cursorShape) return;
+    cursorShape = shape;
+    if (shape == 0) {
+        out += caps.civis;
+    } else {
+        out += caps.cnorm;
+        if (shape == 2) out += caps.cvvis;
+    }
+}
+
+void TerminalBackend::Impl::send() {
+    if (!out.empty()) writeRaw(out);
+    out.clear();
+}
+
 void restoreTerminal() {
     if (!gActive) return;
     gActive = false;
     if (gMouseOn) writeRaw(kMouseOff);
     gMouseOn = false;
-    curs_set(1);
+    writeRaw(gRestoreBytes);
     endwin();
 }
 
@@ -150,12 +275,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
         writeRaw(kMouseOn);
         gMouseOn = true;
     }
-    if (has_colors() && start_color() == OK && COLOR_PAIRS >= 65) {
-        impl.colors = true;
-        for (short bg = 0; bg < 8; ++bg)
-            for (short fg = 0; fg < 8; ++fg)
-                init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColor[fg], kCursesColor[bg]);
-    }
+    // Colours are sent as the description's setaf/setab (see Impl::setAttr), not as curses
+    // pairs: the screen is not written through curses.
+    impl.colors = has_colors();
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
@@ -171,7 +293,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     sigaction(SIGWINCH, &resize, &impl.oldWinch);
     gCaughtSignal = 0;
     gResized = 0;
+    openWakePipe();
+    drainWakePipe();
+    impl.loadCapabilities();
+    // One update through curses, at the start only: it switches to the program's own screen
+    // (which endwin() leaves again) and clears it. Every later update is Impl's.
     curs_set(0);
+    refresh();
+    impl.cursorShape = 0;
     return backend;
 }
 
@@ -229,15 +358,20 @@ std::optional<TEvent> TerminalBackend::poll(std::uint64_t deadline) {
             continue;
         }
         if (t >= deadline) return std::nullopt;
-        std::uint64_t until = impl.decoder.holding() ? sequenceDeadline : deadline;
-        until = std::min<std::uint64_t>(until, t + kPollSliceMs);
-        pollfd pfd{STDIN_FILENO, POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, static_cast<int>(until - t));
+        const std::uint64_t until = impl.decoder.holding() ? sequenceDeadline : deadline;
+        const int timeout = until == kNoDeadline
+                                ? -1
+                                : static_cast<int>(std::min<std::uint64_t>(until - t, 1u << 30));
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        const int ready = ::poll(fds, gWakeRead >= 0 ? 2 : 1, timeout);
         if (ready < 0) {
             if (errno != EINTR && errno != EAGAIN) impl.lose();
             continue;  // a signal: the loop looks at what it changed
         }
         if (ready == 0) continue;
+        if (gWakeRead >= 0 && (fds[1].revents & POLLIN)) drainWakePipe();
+        const pollfd& pfd = fds[0];
+        if (pfd.revents == 0) continue;
         if (pfd.revents & POLLIN) {
             char chunk[kReadChunk];
             const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
@@ -257,18 +391,21 @@ std::optional<TEvent> TerminalBackend::poll(std::uint64_t deadline) {
 void TerminalBackend::flush(const ScreenBuffer& screen, std::optional<TPoint> cursor,
                             bool insertCursor) {
     Impl& impl = *impl_;
-    TPoint term = size();
-    bool fits = term.x >= screen.width() && term.y >= screen.height();
+    const TPoint term = size();
+    const bool fits = term.x >= screen.width() && term.y >= screen.height();
     if (!fits) {
         if (impl.usable || impl.frontW != -1) {
-            erase();
-            const char* notice = "Нужен экран не меньше 80x25: увеличьте окно терминала";
-            mvaddstr(term.y / 2, 0, notice);
+            impl.lastAttr = -1;
+            impl.out += impl.caps.sgr0 + impl.caps.clear;
+            impl.atX = impl.atY = -1;
+            impl.moveTo(0, term.y / 2);
+            impl.out += "Нужен экран не меньше 80x25: увеличьте окно терминала";
+            impl.atX = impl.atY = -1;
             impl.frontW = -1;
         }
         impl.usable = false;
-        curs_set(0);
-        refresh();
+        impl.setCursorShape(0);
+        impl.send();
         return;
     }
     impl.usable = true;
@@ -277,40 +414,37 @@ void TerminalBackend::flush(const ScreenBuffer& screen, std::optional<TPoint> cu
                           Cell{0, 0xFF});
         impl.frontW = screen.width();
         impl.frontH = screen.height();
-        erase();
+        impl.lastAttr = -1;
+        impl.out += impl.caps.sgr0 + impl.caps.clear;
+        impl.atX = impl.atY = -1;
     }
+    const int lastX = screen.width() - 1;
+    const int lastY = screen.height() - 1;
     for (int y = 0; y < screen.height(); ++y) {
         for (int x = 0; x < screen.width(); ++x) {
             const Cell& c = screen.at(x, y);
             Cell& f = impl.front[static_cast<std::size_t>(y * screen.width() + x)];
             if (f == c) continue;
+            if (x == lastX && y == lastY && impl.caps.lastCellScrolls) continue;
             f = c;
-            const int fg = c.attr & 0x0F;
-            const int bg = (c.attr >> 4) & 0x07;
-            attr_t a = A_NORMAL;
-            short pair = 0;
-            if (impl.colors) {
-                pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-                if (fg & 8) a |= A_BOLD;
+            impl.moveTo(x, y);
+            impl.setAttr(c.attr);
+            cp::appendUtf8(impl.out, cellToUnicode(c.ch));
+            // The cursor stays on the last column (the margin's pending wrap): not known after.
+            if (x == lastX) {
+                impl.atX = impl.atY = -1;
             } else {
-                if (bg == 7 || bg == 3) a |= A_REVERSE;
-                if (bg == 1) a |= A_UNDERLINE;
-                if (fg & 8) a |= A_BOLD;
-                if (c.attr == 0x08) a |= A_DIM;
+                ++impl.atX;
             }
-            wchar_t wc[2] = {static_cast<wchar_t>(cellToUnicode(c.ch)), 0};
-            cchar_t cc;
-            setcchar(&cc, wc, a, pair, nullptr);
-            mvadd_wch(y, x, &cc);
         }
     }
     if (cursor) {
-        move(cursor->y, cursor->x);
-        curs_set(insertCursor ? 2 : 1);
+        impl.moveTo(cursor->x, cursor->y);
+        impl.setCursorShape(insertCursor ? 2 : 1);
     } else {
-        curs_set(0);
+        impl.setCursorShape(0);
     }
-    refresh();
+    impl.send();
 }
 
 }  // namespace klio::tui

@@ -55,6 +55,31 @@ TEST_F(CatalogueTest, FirstSubjectIsWrittenAtOffsetZeroInCodePage866) {
     EXPECT_EQ(refresh.seen, (std::vector<Refresh>{{Level::Subject, 0, name, true}}));
 }
 
+// Many names in one write: all go in, or none when one slot is no longer free (another
+// program added there since the names were planned).
+TEST_F(CatalogueTest, AddNamesWritesAllOrNothing) {
+    auto cat = make();
+    using N = Catalogue::NewName;
+    const std::vector<N> names = {{Level::Subject, code::make(0), "s"},
+                                  {Level::Topic, code::make(0, 3), "t"},
+                                  {Level::Lesson, code::make(0, 3, 14), "l"},
+                                  {Level::Test, code::make(0, 3, 14, 2), "12"}};
+    EXPECT_EQ(cat.addNames(names), Catalogue::BatchResult::Added);
+    EXPECT_EQ(cat.topicName(code::make(0, 3)), "t");
+    EXPECT_EQ(cat.lessonName(code::make(0, 3, 14)), "l");
+    EXPECT_EQ(cat.testName(code::make(0, 3, 14, 2)), "12");
+
+    const std::string before = slurp(kFile);
+    EXPECT_EQ(cat.addNames({{Level::Subject, code::make(1), "new"},
+                            {Level::Topic, code::make(0, 3), "taken"}}),
+              Catalogue::BatchResult::SlotTaken);
+    EXPECT_EQ(cat.addNames({{Level::Test, code::make(0, 3, 14, 5), "123"}}),
+              Catalogue::BatchResult::SlotTaken)
+        << "a name longer than its field";
+    EXPECT_EQ(slurp(kFile), before);
+    EXPECT_TRUE(notices.seen.empty());
+}
+
 TEST_F(CatalogueTest, AddWritesTheSlotIntoItsNibbleOfCurrentCode) {
     auto cat = make();
     cat.addSubject("s");

@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
+#include <sstream>
 
 #include "app/knowledge_base.h"
 #include "common/codepage.h"
 #include "kb/kb_lock.h"
 #include "kliokb/exit_status.h"
+#include "kliokb/transfer_apply.h"
+#include "kliokb/transfer_plan.h"
+#include "kliokb/transfer_reader.h"
+#include "kliokb/transfer_source.h"
 #include "tests/kliokb/transfer_fixtures.h"
 #include "tests/support/kb_content.h"
 
@@ -259,16 +265,76 @@ TEST(ImportIntoEmptyDirectory, ALargeFileComesBackExactly) {
     EXPECT_EQ(testing::exportHere().out, file);
 }
 
-TEST(ImportIntoEmptyDirectory, AFailedWriteStopsAndSaysWhatWasDone) {
+// A store that cannot be written stops the import after the steps before it; the message says
+// what was written and what was not, and the same import run again completes the base.
+TEST(ImportIntoEmptyDirectory, AStoppedImportSaysWhatWasWrittenAndARerunCompletesIt) {
     ScopedTempDir dir(ScopedTempDir::Enter);
-    std::filesystem::create_directory("test.txt");  // cannot be written
-    const Captured run = importHere(kLenses + "Текст:\n> a\n#### Тест: 1\nГотов: да\n");
-    EXPECT_EQ(run.status, kFailure);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err,
-              "kliokb: Не могу записать файл test.txt\n"
-              "kliokb: загрузка прервана; успели: Добавлено: предметов 1, тем 1, уроков 1, "
-              "тестов 1; обновлено: уроков 0, тестов 0\n");
+    const std::string file = kLenses + "Текст:\n> a\n#### Тест: 1\nГотов: да\n";
+    ASSERT_EQ(importHere(file).status, kSuccess);
+    const std::string complete = testing::exportHere().out;
+    const std::string again = "; повторный запуск той же загрузки допишет остальное\n";
+    const struct {
+        const char* blocked;
+        std::string said;
+    } cases[] = {
+        {"urok.txt",
+         "записаны только названия (предметов 1, тем 1, уроков 1, тестов 1); тексты уроков и "
+         "тесты не записаны"},
+        {"test.txt",
+         "записаны названия (предметов 1, тем 1, уроков 1, тестов 1) и тексты уроков "
+         "(обновлено 0); тесты не записаны"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            std::filesystem::remove_all(entry.path());
+        std::filesystem::create_directory(c.blocked);  // cannot be written
+        const Captured run = importHere(file);
+        EXPECT_EQ(run.status, kFailure) << c.blocked;
+        EXPECT_EQ(run.out, "") << c.blocked;
+        EXPECT_EQ(run.err, std::string("kliokb: Не могу записать файл ") + c.blocked +
+                               "\nkliokb: загрузка прервана: " + c.said + again);
+        std::filesystem::remove(c.blocked);
+        const Captured rerun = importHere(file);
+        EXPECT_EQ(rerun.status, kSuccess) << c.blocked << rerun.err;
+        EXPECT_EQ(testing::exportHere().out, complete) << c.blocked;
+    }
+}
+
+// Two authors, one lesson: a text and a test saved by another program after the import read
+// them are left as that program saved them, and said so; the rest of the file is stored.
+TEST_F(ImportTest, ATextSavedByAnotherProgramMeanwhileIsNotOverwritten) {
+    const std::string file = kLenses + "Текст:\n> Из файла\n" + kTestsOfLenses +
+                             "### Урок: Призмы\nТекст:\n> Призмы из файла\n";
+    const transfer::ParsedTransfer parsed = transfer::readTransfer(file);
+    ASSERT_TRUE(parsed.errors.empty());
+    StreamNotices planNotices(std::cerr);
+    const auto base = transfer::StoredBase::load(planNotices);
+    ASSERT_TRUE(base);
+    std::vector<transfer::TransferError> errors;
+    const transfer::ImportPlan plan = transfer::planImport(parsed.base, *base, errors);
+    ASSERT_TRUE(errors.empty());
+
+    std::ostringstream err;
+    StreamNotices notices(err);
+    NoRefresh refresh;
+    ProgramState state;
+    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+    const CatalogueCode lenses = code::make(0, 0, 0);
+    TSpravDict index;
+    const TStringArray theirs = textToLines(cp::utf8ToCp866("Текст другого автора"));
+    ASSERT_TRUE(kb.lessonStore().appendLesson(index, lenses, theirs));
+    TypeTest test = *kb.testStore().test(code::make(0, 0, 0, 0));
+    test.hint = textToLines(cp::utf8ToCp866("Другая подсказка"));
+    ASSERT_TRUE(kb.testStore().appendTest(index, test, test.hard, test.ready));
+
+    transfer::ImportDone done;
+    ASSERT_TRUE(transfer::applyImport(kb, notices, parsed.base, plan, {}, done)) << err.str();
+    EXPECT_EQ(done.keptLessons, std::vector<CatalogueCode>{lenses});
+    EXPECT_EQ(done.keptTests, std::vector<CatalogueCode>{code::make(0, 0, 0, 0)});
+    EXPECT_EQ(kb.lessonStore().lessonText(lenses), theirs);
+    EXPECT_EQ(kb.testStore().test(code::make(0, 0, 0, 0))->hint, test.hint);
+    EXPECT_EQ(kb.lessonStore().lessonText(code::make(0, 0, 1)),
+              textToLines(cp::utf8ToCp866("Призмы из файла")));
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ TEST_F(TuiTest, AltXEndsTheApplication) {
 
 TEST_F(TuiTest, TimerTicksAt18Point2HzOfTestTime) {
     auto* log = app->desktop()->insert(std::make_unique<CommandLog>());
+    const TProgram::TimerHold timer;
     h->advance(54).then([&] { EXPECT_EQ(log->ticks, 0); });
     h->advance(1).then([&] { EXPECT_EQ(log->ticks, 1); });
     h->advance(933).then([&] { EXPECT_EQ(log->ticks, 17); });  // 988 ms
@@ -150,6 +151,35 @@ TEST_F(TuiTest, TimerTicksAt18Point2HzOfTestTime) {
     h->key(kbAltX);
     app->run();
     EXPECT_EQ(app->ticks(), 182u);
+}
+
+// Holds the timer from the key 't' to the key 's', as a countdown holds it while it runs.
+struct TimerUser : TView {
+    TimerUser() : TView(TRect(0, 0, 0, 0)) { options |= ofPostProcess; }
+    void handleEvent(TEvent& e) override {
+        if (e.what != evKeyDown) return;
+        if (e.keyDown.keyCode == keyForChar('t')) hold.emplace();
+        if (e.keyDown.keyCode == keyForChar('s')) hold.reset();
+    }
+    std::optional<TProgram::TimerHold> hold;
+};
+
+// Idle, nothing wakes the loop: no tick without a hold, and no drawing without an event.
+TEST_F(TuiTest, IdleProgramNeitherTicksNorDraws) {
+    auto* log = app->desktop()->insert(std::make_unique<CommandLog>());
+    app->desktop()->insert(std::make_unique<TimerUser>());
+    int drawn = 0;
+    h->advance(10).then([&] { drawn = h->flushes(); });
+    h->advance(10000).then([&] {
+        EXPECT_EQ(log->ticks, 0);
+        EXPECT_EQ(h->flushes(), drawn);
+    });
+    // A hold taken later starts its own phase: the first tick comes 55 ms after it.
+    h->key(keyForChar('t')).advance(54).then([&] { EXPECT_EQ(log->ticks, 0); });
+    h->advance(1).then([&] { EXPECT_EQ(log->ticks, 1); });
+    h->key(keyForChar('s')).advance(5000).then([&] { EXPECT_EQ(log->ticks, 1); });
+    h->key(kbAltX);
+    app->run();
 }
 
 TEST_F(TuiTest, ScreenShowsDesktopStatusLineAndBlankTopRow) {

@@ -22,6 +22,7 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
                              Session& session)
     : TDialog(bounds, std::move(title)), attempt_(session, test) {
     flags = 0;
+    if (attempt_.counting()) timer_.emplace();
 
     insert(std::make_unique<TStaticText>(TRect(2, 20, 18, 21), oem("Время для ответа")));
     countdown_ = insert(std::make_unique<TInputLine>(TRect(19, 20, 25, 21), 128));
@@ -108,6 +109,7 @@ void TAnswerDialog::handleEvent(TEvent& event) {
     } else if (event.what == evBroadcast && event.message.command == cmTimerTick) {
         onTick();
     }
+    if (!attempt_.counting()) timer_.reset();
     TDialog::handleEvent(event);
 }
 

@@ -4,6 +4,7 @@
 // application layer's; the window shows it. The result only reaches the caller through runScore.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/attempt.h"
@@ -58,6 +59,9 @@ class TAnswerDialog : public tui::TDialog {
     static void fill(tui::TTerminal& terminal, const std::string& text);
 
     app::Attempt attempt_;
+    // The timer ticks only while the countdown runs: the window waits for keys like any other
+    // once there is a verdict or when the test has no limit.
+    std::optional<tui::TProgram::TimerHold> timer_;
 
     tui::TInputLine* countdown_ = nullptr;
     tui::TButton* ok_ = nullptr;

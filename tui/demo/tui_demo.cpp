@@ -46,6 +46,7 @@ class DemoDialog : public TDialog {
   private:
     TInputLine* name_;
     TStaticText* ticks_;
+    TProgram::TimerHold timer_;  // the tick count is shown while the dialog is open
 };
 
 }  // namespace
