@@ -4,7 +4,8 @@
 #    closes it cleanly (status 0).
 # 2. klio on a copy of the demo knowledge base: a self-test of the three hard tests of the first
 #    lesson answered correctly through the answering dialog; then study of that lesson opens a
-#    viewer titled with the lesson's name; ending klio closes the viewer and leaves no "*.$$$".
+#    viewer titled with the lesson's name, its file in the run's own directory (none in the
+#    knowledge base); ending klio closes the viewer and removes the file and the directory.
 # Every step waits for its condition with a deadline. Exit code 77 means "skipped".
 # Usage: klio_testrun_e2e.sh KLIO VIEWER DEMO_KB_DIR [viewer-only]
 set -euo pipefail
@@ -12,9 +13,8 @@ set -euo pipefail
 klio=$(realpath "$1")
 viewer=$(realpath "$2")
 demo=$(realpath "$3")
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/require_tools.sh"
+require_tools Xvfb xdotool import
 
 work=$(mktemp -d)
 xvfb_pid= klio_pid= viewer_pid=
@@ -158,7 +158,8 @@ keys "$box" Return
 keys "$main" alt+p
 keys "$main" alt+j
 window_named '^Сложение и вычитание$' >/dev/null
-ls "$work/kb" | grep -q '^TMP1\.\$\$\$$' || fail "no lesson file"
+ls "$work"/run/klio-lessons-*/ | grep -q '^TMP1\.\$\$\$$' || fail "no lesson file"
+! ls "$work/kb" | grep -q '\.\$\$\$$' || fail "a lesson file in the knowledge base"
 
 # Ending klio closes the viewer and removes the lesson files.
 keys "$main" alt+F4
@@ -167,5 +168,5 @@ keys "$question" alt+l  # "&Да"
 wait_exit "$klio_pid" klio
 klio_pid=
 wait_gone '^Сложение и вычитание$'
-! ls "$work/kb" | grep -q '\.\$\$\$$' || fail "lesson files left: $(ls "$work/kb")"
+[ -z "$(ls "$work/run")" ] || fail "lesson files left: $(ls -R "$work/run")"
 echo "klio test run e2e: ok"
