@@ -180,8 +180,10 @@ bool Catalogue::locked(const kb::HeldLock& lock, bool readsFirst) {
     if (lock.fd() >= 0) {
         ctx_.notices.report(kbmsg::busy(kFileLabel));
     } else {
-        ctx_.notices.report(readsFirst ? kbmsg::cannotOpenForReading(kFileLabel)
-                                       : kbmsg::cannotOpenForWriting(kFileLabel));
+        // Changing the catalogue needs it open for writing, whatever the first step.
+        ctx_.notices.report(kbmsg::withCause(readsFirst ? kbmsg::cannotOpenForReading(kFileLabel)
+                                                        : kbmsg::cannotOpenForWriting(kFileLabel),
+                                             lock.openError()));
     }
     return false;
 }

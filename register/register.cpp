@@ -159,7 +159,8 @@ kb::HeldLock Register::writeLock() const {
 
 bool Register::locked(const kb::HeldLock& lock, const Notice& cannotOpen) {
     if (lock.locked()) return true;
-    report(lock.fd() < 0 ? cannotOpen : kbmsg::busy(kFileLabel));
+    report(lock.fd() < 0 ? kbmsg::withCause(cannotOpen, lock.openError())
+                         : kbmsg::busy(kFileLabel));
     return false;
 }
 
