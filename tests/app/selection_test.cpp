@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/lesson_draft.h"
 #include "fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace klio::app::test {
 namespace {
@@ -279,6 +281,28 @@ TEST_P(SlotMarksTest, ANameOfBlanksIsRefusedAtEveryLevelLikeAnEmptyOne) {
         EXPECT_EQ(selection.names(level), before);
         EXPECT_EQ(notices.seen.size(), 2u);
     }
+}
+
+// A teacher's change on a base the user may only read (nobody, under root): each refusal names
+// the file that failed and the cause, and nothing is written.
+TEST_P(SlotMarksTest, ChangesToABaseTheUserMayOnlyReadNameTheFileAndTheCause) {
+    const CatalogueCode lesson = makeLesson(*kb);
+    const std::string names = readBytes("predmets.txt");
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+    notices.seen.clear();
+    EXPECT_TRUE(klio::testing::asUnprivileged([&] {
+        LessonDraft draft(*kb, lesson);
+        const bool saved = draft.save(mem("Текст урока"));
+        const int added = kb->catalogue().addSubject(mem("Химия"));
+        return !saved && added == -1 &&
+               notices.texts() ==
+                   std::vector<std::string>{"Не могу записать файл urok.txt: нет прав доступа",
+                                            "Не могу открыть файл predmets.txt: нет прав доступа"};
+    }));
+    EXPECT_EQ(readBytes("predmets.txt"), names);
+    EXPECT_FALSE(std::filesystem::exists("urok.txt"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEditions, SlotMarksTest,
