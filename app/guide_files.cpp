@@ -2,11 +2,17 @@
 
 namespace klio::app {
 
-std::vector<std::filesystem::path> guideFiles(const std::filesystem::path& installedDataDir) {
-    std::vector<std::filesystem::path> files{"help.txt", installedDataDir / "help.txt"};
+const char* guideFileName(Edition edition) {
+    return edition == Edition::Text ? "help.txt" : "klio-help.txt";
+}
+
+std::vector<std::filesystem::path> guideFiles(Edition edition,
+                                              const std::filesystem::path& installedDataDir) {
+    const char* name = guideFileName(edition);
+    std::vector<std::filesystem::path> files{name, installedDataDir / name};
     std::error_code ec;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) files.push_back(self.parent_path() / "help.txt");
+    if (!ec) files.push_back(self.parent_path() / name);
     return files;
 }
 

@@ -1,13 +1,22 @@
 #pragma once
-// Where an edition looks for the user's guide, first found wins: the knowledge base's own
-// "help.txt", the installed one, then the copy the build puts beside the program (so that a
-// program run from its build folder has it too).
+// Where an edition looks for its user's guide, first found wins: the knowledge base's own copy,
+// the installed one, then the copy the build puts beside the program (so that a program run from
+// its build folder has it too). Each edition has a guide of its own, since their windows, keys
+// and ways out differ: kliodos reads "help.txt" (a knowledge base's own "help.txt" is the one
+// the text edition always read), klio reads "klio-help.txt". Both files are code page 866
+// text with CR LF line ends.
 
 #include <filesystem>
 #include <vector>
 
+#include "app/edition.h"
+
 namespace klio::app {
 
-std::vector<std::filesystem::path> guideFiles(const std::filesystem::path& installedDataDir);
+// The file name of the edition's guide.
+const char* guideFileName(Edition edition);
+
+std::vector<std::filesystem::path> guideFiles(Edition edition,
+                                              const std::filesystem::path& installedDataDir);
 
 }  // namespace klio::app

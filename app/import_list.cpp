@@ -86,7 +86,9 @@ std::optional<ImportList::Refusal> ImportList::add(const std::string& text) {
                kb_.codec().fromFile(kb_.codec().toFile(text)) != text) {
         refusal = Refusal::Unstorable;
     } else if (std::any_of(items_.begin(), items_.end(), [&text](const std::string& item) {
-                   return sameIgnoringLatinCase(item, text);
+                   // Programs are files: "./RUN_ME.sh" and "./run_me.sh" are two of them.
+                   return command(item) == command(text) &&
+                          sameIgnoringLatinCase(displayText(item), displayText(text));
                })) {
         refusal = Refusal::Duplicate;
     } else if (items_.size() >= kMostItems) {

@@ -15,6 +15,7 @@ KnowledgeBase::KnowledgeBase(Edition edition, Notices& notices, ListRefresh& ref
         catalogue_.emplace(kCatalogueFile, context_);
         journal_.emplace(kRegisterFile, context_);
     }
+    catalogue_->setLessonMarks(&*journal_);
 }
 
 LessonStore KnowledgeBase::lessonStore() const {

@@ -176,7 +176,7 @@ std::vector<std::string> Selection::names(Level level) {
 }
 
 RenameCheck Selection::checkRename(Level level, const std::string& name, int row) {
-    if (name.empty()) return RenameCheck::Empty;
+    if (isBlankName(name)) return RenameCheck::Empty;
     if (name.size() > longestName(level)) return RenameCheck::TooLong;
     const std::vector<std::string> taken = names(level);
     if (std::find(taken.begin(), taken.end(), name) != taken.end()) return RenameCheck::Taken;

@@ -72,8 +72,15 @@ int TestRun::finish() {
     addToScore(state.runScore, hard_ ? kHardBonus : kNormalBonus);
     const int mark = markForScore(state.runScore);
     // The register keeps 0..3 for the marks 2..5.
-    if (rating_) kb_.journal().setMark(state.currentStudent, state.currentCode, mark - kLowestMark);
+    markLost_ = rating_ &&
+                !kb_.journal().setMark(state.currentStudent, state.currentCode, mark - kLowestMark);
     return mark;
+}
+
+std::string TestRun::markText(int mark) const {
+    std::string text = "   Ваша оценка - " + std::to_string(mark);
+    if (markLost_) text += "\nОценка НЕ записана в журнал";
+    return text;
 }
 
 }  // namespace klio::app

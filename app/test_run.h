@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/knowledge_base.h"
@@ -62,11 +63,17 @@ class TestRun {
     // After the attempts: adds the bonus of the chosen difficulty, writes a rating test's mark
     // into the register, and returns the mark.
     int finish();
+    // After finish(): a rating test whose mark the register refused (it has said why).
+    bool markLost() const { return markLost_; }
+    // What the student is told after finish(), in UTF-8: the mark, and, when it was lost, that
+    // it is not in the register, so that no one takes it for recorded.
+    std::string markText(int mark) const;
 
   private:
     KnowledgeBase& kb_;
     bool rating_;
     bool hard_ = false;
+    bool markLost_ = false;
     std::vector<CatalogueCode> candidates_;
 };
 

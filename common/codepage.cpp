@@ -207,7 +207,27 @@ std::uint8_t upper866(std::uint8_t byte) {
 std::uint8_t upper1251(std::uint8_t byte) {
     if (byte >= 'a' && byte <= 'z') return static_cast<std::uint8_t>(byte - 0x20);
     if (byte >= 0xE0) return static_cast<std::uint8_t>(byte - 0x20);  // а..я
-    if (byte == 0xB8) return 0xA8;                                    // ё
+    // The other small letters of the page whose capitals it holds too (Serbian, Macedonian,
+    // Ukrainian, Belarusian): small, capital.
+    static constexpr std::uint8_t kPairs[][2] = {
+        {0x90, 0x80},  // ђ Ђ
+        {0x83, 0x81},  // ѓ Ѓ
+        {0x9A, 0x8A},  // љ Љ
+        {0x9C, 0x8C},  // њ Њ
+        {0x9D, 0x8D},  // ќ Ќ
+        {0x9E, 0x8E},  // ћ Ћ
+        {0x9F, 0x8F},  // џ Џ
+        {0xA2, 0xA1},  // ў Ў
+        {0xBC, 0xA3},  // ј Ј
+        {0xB4, 0xA5},  // ґ Ґ
+        {0xB8, 0xA8},  // ё Ё
+        {0xBA, 0xAA},  // є Є
+        {0xBF, 0xAF},  // ї Ї
+        {0xB3, 0xB2},  // і І
+        {0xBE, 0xBD},  // ѕ Ѕ
+    };
+    for (const auto& pair : kPairs)
+        if (byte == pair[0]) return pair[1];
     return byte;
 }
 

@@ -29,8 +29,9 @@ std::string cp866ToCp1251(std::string_view bytes);
 void cp1251ToCp866InPlace(char* data, std::size_t size);
 void cp866ToCp1251InPlace(char* data, std::size_t size);
 
-// Upper case of one letter: a..z, and the Cyrillic а..я and ё of each page (866: а..п 0xA0..0xAF,
-// р..я 0xE0..0xEF, ё 0xF1; 1251: а..я 0xE0..0xFF, ё 0xB8). Every other byte stays as it is.
+// Upper case of one letter. 866: a..z and а..я (а..п 0xA0..0xAF, р..я 0xE0..0xEF) and ё 0xF1.
+// 1251: a..z and every small letter whose capital the page holds (а..я, ё, є, ї, і, ў, ґ, ђ, ѓ,
+// љ, њ, ќ, ћ, џ, ј, ѕ). Every other byte stays as it is.
 std::uint8_t upper866(std::uint8_t byte);
 std::uint8_t upper1251(std::uint8_t byte);
 

@@ -3,6 +3,9 @@
 // topic, lesson and test in the nibbles of a CatalogueCode (from the high nibble down), group
 // and student in the nibbles of a StudentCode. A nibble of 15 means nothing chosen there.
 
+#include <algorithm>
+#include <string_view>
+
 #include "common/state.h"
 
 namespace klio {
@@ -62,6 +65,13 @@ constexpr int slotIn(Level level, unsigned word) {
 constexpr unsigned withSlotIn(Level level, unsigned word, int slot) {
     const int shift = slotShift(level);
     return (word & ~(0xFu << shift)) | ((static_cast<unsigned>(slot) & 0xFu) << shift);
+}
+
+// A name no list could tell from a free slot: empty, or only blanks and control characters
+// (the bytes every code page of ours keeps at the same place).
+constexpr bool isBlankName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
 }  // namespace klio

@@ -31,7 +31,7 @@ QString HelpWindow::loadGuide(const std::vector<std::filesystem::path>& helpFile
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         return text;
     }
-    return QStringLiteral("Файл help.txt с руководством пользователя не найден.");
+    return QStringLiteral("Файл klio-help.txt с руководством пользователя не найден.");
 }
 
 HelpWindow::HelpWindow(QWidget* parent, const std::vector<std::filesystem::path>& helpFiles)

@@ -52,8 +52,9 @@ class KlioApp {
     OkModes& modes() { return modes_; }
     ProgramState& state() { return state_; }
 
-    // Removes the viewers' temporary lesson files ("*.$$$") of the current directory.
-    static void deleteTemporaryFiles();
+    // Removes the lesson files study wrote for the viewers (in the run's own directory; files
+    // of that name in the knowledge base are someone else's and stay).
+    void deleteTemporaryFiles();
 
   private:
     void offerCompaction(QWidget* parent);

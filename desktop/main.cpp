@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/base_access.h"
 #include "app/command_line.h"
 #include "app/guide_files.h"
 #include "common/password.h"
@@ -74,16 +75,21 @@ int main(int argc, char** argv) {
 
     gui::QtMessageBoxes messages;
     gui::BellBeeper beeper;
-    KlioApp klio(messages, beeper, PasswordSetting::load(), app::guideFiles(KLIO_DATA_DIR));
+    // A base that can be neither opened nor made is refused in one message that says why,
+    // before the files' own reports would come one after another.
+    if (const auto fault = app::unusableBase()) {
+        std::cerr << "klio: " << *fault << '\n';
+        messages.show(gui::Message{QString::fromStdString(*fault), std::nullopt, WinIcon::Stop});
+        return 1;
+    }
+    KlioApp klio(messages, beeper, PasswordSetting::load(), app::guideFiles(app::Edition::Desktop, KLIO_DATA_DIR));
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
     kb::KnowledgeBaseLock kbLock;
     if (!kb::startRun(kbLock)) {
-        const char* busy =
-            "База знаний занята (идёт сжатие данных) или файл predmets.txt не "
-            "открывается.";
-        std::cerr << "klio: " << busy << '\n';
-        messages.show(gui::Message{QString::fromUtf8(busy), std::nullopt, WinIcon::Stop});
+        const std::string refusal = app::startRefusal();
+        std::cerr << "klio: " << refusal << '\n';
+        messages.show(gui::Message{QString::fromStdString(refusal), std::nullopt, WinIcon::Stop});
         return 1;
     }
     return klio.run();

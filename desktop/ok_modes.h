@@ -28,6 +28,10 @@ class OkModes {
 
     // At the end of the run: every viewer started is asked to close.
     void closeViewers() { viewers_.closeAll(); }
+    // At the end of the run: the lesson files study wrote, and their directory, are removed.
+    void removeLessonFiles() { study_.removeLessonFiles(); }
+    // For tests: where study writes its lesson files (empty before the first).
+    const std::string& lessonDirectory() const { return study_.lessonDirectory(); }
 
   private:
     Session& session_;

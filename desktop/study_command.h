@@ -13,6 +13,8 @@ class StudyCommand {
     StudyCommand(Session& session, Viewers& viewers) : session_(session), viewers_(viewers) {}
 
     void run();
+    void removeLessonFiles() { files_.removeAll(); }
+    const std::string& lessonDirectory() const { return files_.directory(); }
 
   private:
     Session& session_;

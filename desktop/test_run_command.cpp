@@ -28,8 +28,8 @@ void TestRunCommand::run(bool rating) {
         answer.exec();
     }
     const int mark = testRun.finish();
-    session_.messages.show(
-        {QStringLiteral("   Ваша оценка - %1").arg(mark), QString(), WinIcon::Information});
+    session_.messages.show({QString::fromStdString(testRun.markText(mark)), QString(),
+                            testRun.markLost() ? WinIcon::Exclamation : WinIcon::Information});
 }
 
 }  // namespace klio::desktop

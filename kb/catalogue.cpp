@@ -187,8 +187,10 @@ bool Catalogue::locked(const kb::HeldLock& lock, bool readsFirst) {
     if (lock.fd() >= 0) {
         ctx_.notices.report(kbmsg::busy(kFileLabel));
     } else {
-        ctx_.notices.report(readsFirst ? kbmsg::cannotOpenForReading(kFileLabel)
-                                       : kbmsg::cannotOpenForWriting(kFileLabel));
+        // Changing the catalogue needs it open for writing, whatever the first step.
+        ctx_.notices.report(kbmsg::withCause(readsFirst ? kbmsg::cannotOpenForReading(kFileLabel)
+                                                        : kbmsg::cannotOpenForWriting(kFileLabel),
+                                             lock.openError()));
     }
     return false;
 }
@@ -245,6 +247,11 @@ std::optional<std::vector<std::string>> Catalogue::readChildren(int childLevel,
 bool Catalogue::writeName(int levelIndex, CatalogueCode c, const std::string& name) {
     const auto level = static_cast<Level>(levelIndex);
     const std::size_t width = fieldWidth(level);
+    // Only a delete empties a name; one of blanks would read back as a free slot.
+    if (!name.empty() && isBlankName(name)) {
+        ctx_.notices.report(kbmsg::badNameLength(level));
+        return false;
+    }
     if (name.size() > width) {
         ctx_.notices.report(kbmsg::nameTooLong(level));
         return false;
@@ -305,7 +312,7 @@ int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
         ctx_.notices.report(kbmsg::parentNotChosen(level));
         return failure;
     }
-    if (name.empty() || name.size() > fieldWidth(level)) {
+    if (isBlankName(name) || name.size() > fieldWidth(level)) {
         ctx_.notices.report(kbmsg::badNameLength(level));
         return failure;
     }
@@ -325,6 +332,11 @@ int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
         return failure;
     }
     const int slot = static_cast<int>(freeSlot - siblings->begin());
+    // A slot a deleted lesson left may still carry its marks (a base from before marks were
+    // cleared with the lesson): the new lesson starts with none, or is not added.
+    if (level == Level::Lesson && lessonMarks_ &&
+        !lessonMarks_->clearLessonMarks(withSlot(level, c, slot)))
+        return failure;
     if (!writeName(levelIndex, withSlot(level, c, slot), name)) return failure;
     ctx_.refresh.refreshLevel(level, slot, name, true);
     ctx_.state.currentCode = withSlot(level, ctx_.state.currentCode, slot);
@@ -399,6 +411,9 @@ bool Catalogue::remove(int levelIndex, CatalogueCode c) {
         }
     }
     if (!writeName(levelIndex, c, "")) return false;
+    // Still under the catalogue's lock; should the register refuse, the next lesson added
+    // into this slot clears the marks before it is named.
+    if (level == Level::Lesson && lessonMarks_) lessonMarks_->clearLessonMarks(c);
     ctx_.refresh.refreshLevel(level, slotIn(level, c), "", false);
     return true;
 }

@@ -62,6 +62,16 @@ class CatalogueImage {
     std::string bytes_;
 };
 
+// The marks a lesson slot carries, kept outside the catalogue (the register): cleared when a
+// lesson leaves its slot and before a new one takes it, so that no student inherits the marks
+// of a lesson he never took.
+class LessonMarks {
+  public:
+    virtual ~LessonMarks() = default;
+    // Every student's mark of `lesson` cleared; false after the failure has been reported.
+    virtual bool clearLessonMarks(CatalogueCode lesson) = 0;
+};
+
 class Catalogue {
   public:
     static constexpr std::size_t kFileSize = CatalogueImage::kFileSize;
@@ -114,6 +124,10 @@ class Catalogue {
     // The whole file in one open; nullopt (after the open-for-reading notice) when it fails.
     std::optional<CatalogueImage> load();
 
+    // The marks cleared with every lesson added or deleted, under the catalogue's lock; none
+    // by default. `marks` must outlive the catalogue.
+    void setLessonMarks(LessonMarks* marks) { lessonMarks_ = marks; }
+
     const std::string& fileName() const { return fileName_; }
     const KbContext& context() const { return ctx_; }
 
@@ -134,6 +148,7 @@ class Catalogue {
 
     std::string fileName_;
     KbContext ctx_;
+    LessonMarks* lessonMarks_ = nullptr;
 };
 
 }  // namespace klio

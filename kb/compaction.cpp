@@ -1,6 +1,10 @@
 #include "kb/compaction.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -64,6 +68,11 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
         if (failures) failures->push_back(what);
         return CompactResult::Failed;
     };
+    // A base this user may only read: its compaction fails now and is told, rather than put
+    // off as if another run were there (no later run of this user could do it either).
+    if (env.exists(files.index) && ::access(".", W_OK) != 0)
+        return fail("cannot write the knowledge base's directory (" + files.index +
+                    "): " + std::strerror(errno));
     const kb::ExclusiveForCompaction alone(env);
     if (!alone.held()) return CompactResult::PutOff;
     if (!kb::recoverCompaction(files, env))

@@ -308,6 +308,7 @@ HeldLock::HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64
     const auto access = kind == LockKind::Shared ? Env::Access::Read : Env::Access::ReadWrite;
     file_ = File(env, create ? env.openOrCreate(path) : env.openExisting(path, access));
     if (!file_.valid()) {
+        openError_ = errno;
         missing_ = errno == ENOENT;
         return;
     }

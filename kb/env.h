@@ -142,6 +142,8 @@ class HeldLock {
     int fd() const { return file_.get(); }
     // Missing: the file was not there (only when not created).
     bool missing() const { return missing_; }
+    // The errno of an open that failed (fd() < 0), else 0.
+    int openError() const { return openError_; }
 
   private:
     Env& env_;
@@ -150,6 +152,7 @@ class HeldLock {
     std::uint64_t length_;
     bool locked_ = false;
     bool missing_ = false;
+    int openError_ = 0;
 };
 
 // Tries the lock until it is had or `wait` has passed.

@@ -1,6 +1,8 @@
 #include "kb/messages.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace klio::kbmsg {
 namespace {
@@ -111,6 +113,39 @@ Notice childrenFirst(Level level) {
 
 Notice cannotWrite(const std::string& fileName) {
     return plain(kMessage, "Не могу записать файл " + fileName, WinIcon::Stop);
+}
+
+Notice withCause(Notice notice, int error) {
+    if (error == 0) return notice;
+    const std::string cause = ": " + causeOf(error);
+    notice.tmText += cause;
+    notice.winText += cause;
+    return notice;
+}
+
+std::string causeOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "нет прав доступа";
+        case EROFS:
+            return "диск только для чтения";
+        case ENOSPC:
+        case EDQUOT:
+            return "диск заполнен";
+        case EFBIG:
+            return "файл достиг предельного размера";
+        case ENOENT:
+            return "файла нет";
+        case EISDIR:
+            return "это каталог, а не файл";
+        case ELOOP:
+            return "это символическая ссылка, а не файл";
+        case EIO:
+            return "ошибка ввода-вывода";
+        default:
+            return std::strerror(error);
+    }
 }
 
 Notice cannotRead(const std::string& fileName) {

@@ -27,6 +27,11 @@ Notice childrenFirst(Level level);  // subject, topic, lesson
 
 // A lost save of a store file ("urok.txt", "urok.spr", "test.txt", "test.spr").
 Notice cannotWrite(const std::string& fileName);
+// `notice` with the cause of the errno of the step that failed after its text ("...: нет прав
+// доступа"); unchanged for 0.
+Notice withCause(Notice notice, int error);
+// The cause behind an errno, in a few words ("нет прав доступа", "диск заполнен", ...).
+std::string causeOf(int error);
 // An index or register that is there but cannot be read or parsed: writes to it are refused.
 Notice cannotRead(const std::string& fileName);
 // Another program held the file's lock for longer than an operation waits; nothing was written.

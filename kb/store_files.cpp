@@ -38,8 +38,10 @@ HeldLock RecordFiles::lock(LockKind kind) const {
 
 bool RecordFiles::locked(const HeldLock& lock) const {
     if (lock.locked()) return true;
-    const std::string& file = env_.exists(files_.catalogue) ? files_.catalogue : files_.records;
-    report(lock.fd() < 0 ? kbmsg::cannotWrite(file) : kbmsg::busy(file));
+    // The lock lives in another file, but what failed is a save into this store: the user is
+    // told of the store's file, and why (no right to write the base, or another save).
+    report(lock.fd() < 0 ? kbmsg::withCause(kbmsg::cannotWrite(files_.records), lock.openError())
+                         : kbmsg::busy(files_.records));
     return false;
 }
 

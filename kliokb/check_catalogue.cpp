@@ -70,6 +70,25 @@ void checkCatalogue(const CatalogueImage& names, std::optional<std::uint64_t> fi
                          underFreedParent(parentOf(level)),
                      node);
     };
+    // A name of blanks shows as a free slot: the node can be neither chosen nor told apart.
+    auto blank = [&](Level level, CatalogueCode node) {
+        const std::string name = names.name(level, node);
+        if (name.empty() || !isBlankName(name)) return;
+        findings.add(Weight::Damage, Place::Catalogue,
+                     std::string(kFile) + ": " + levelWord(level) + " " + hex(node, 4) +
+                         ": имя из одних пробелов, программы покажут его как свободное место",
+                     node);
+    };
+    for (int s = 0; s < kSubjectSlots; ++s) {
+        blank(Level::Subject, code::make(s));
+        for (int t = 0; t < kSlots; ++t) {
+            blank(Level::Topic, code::make(s, t));
+            for (int l = 0; l < kSlots; ++l) {
+                blank(Level::Lesson, code::make(s, t, l));
+                for (int k = 0; k < kSlots; ++k) blank(Level::Test, code::make(s, t, l, k));
+            }
+        }
+    }
     for (int s = 0; s < kSubjectSlots; ++s) {
         const bool subjectFree = names.subjectName(code::make(s)).empty();
         for (int t = 0; t < kSlots; ++t) {

@@ -28,7 +28,34 @@ using check::Weight;
 constexpr const char* kCatalogueFile = "predmets.txt";
 constexpr const char* kRegisterFile = "jurnal.txt";
 
-void checkRegister(kb::Env& env, Findings& findings) {
+// Marks kept under a lesson slot the catalogue has free: no program shows them, but a lesson
+// added there before marks were cleared with their lesson would have inherited them.
+void checkMarksOfFreeLessons(const RegisterImage& journal, const CatalogueImage& names,
+                             Findings& findings) {
+    for (int g = 0; g < Register::kSlots; ++g) {
+        for (int s = 0; s < Register::kSlots; ++s) {
+            const std::string block = journal.marksBlock(g, s);
+            const StudentCode who = student::make(g, s);
+            for (int subject = 0; subject < kSubjectSlots; ++subject)
+                for (int topic = 0; topic < kSlots; ++topic)
+                    for (int l = 0; l < kSlots; ++l) {
+                        const CatalogueCode lesson = code::make(subject, topic, l);
+                        if (!names.lessonName(lesson).empty() ||
+                            Register::storedBitsInBlock(block, lesson) <= 0)
+                            continue;
+                        findings.add(Weight::Suspicious, Place::Register,
+                                     std::string(kRegisterFile) + ": ученик " + check::hex(who, 2) +
+                                         " «" + check::printable(journal.groupName(g)) + " / " +
+                                         check::printable(journal.studentName(g, s)) +
+                                         "»: оценка под свободным уроком " + check::hex(lesson, 4) +
+                                         ", программы сотрут её, когда сюда добавят урок",
+                                     (std::uint64_t{who} << 16) | lesson);
+                    }
+        }
+    }
+}
+
+void checkRegister(kb::Env& env, Findings& findings, const CatalogueImage& names) {
     const std::string file = kRegisterFile;
     const kb::ReadResult read = kb::readFile(env, file, Register::kFileSize);
     if (read.status == kb::ReadResult::Status::Missing) {
@@ -46,6 +73,19 @@ void checkRegister(kb::Env& env, Findings& findings) {
                          check::groupedNumber(Register::kFileSize));
     // A short file reads as zero bytes past its end, as the register does.
     const RegisterImage journal(read.bytes);
+    auto blank = [&](const std::string& name, const std::string& what, std::uint64_t order) {
+        if (name.empty() || !isBlankName(name)) return;
+        findings.add(Weight::Damage, Place::Register,
+                     file + ": " + what +
+                         ": имя из одних пробелов, программы покажут его как свободное место",
+                     order);
+    };
+    for (int g = 0; g < Register::kSlots; ++g) {
+        blank(journal.groupName(g), "группа " + check::hex(student::make(g), 2), student::make(g));
+        for (int s = 0; s < Register::kSlots; ++s)
+            blank(journal.studentName(g, s), "ученик " + check::hex(student::make(g, s), 2),
+                  student::make(g, s));
+    }
     for (int g = 0; g < Register::kSlots; ++g) {
         if (!journal.groupName(g).empty()) continue;
         for (int s = 0; s < Register::kSlots; ++s) {
@@ -59,6 +99,7 @@ void checkRegister(kb::Env& env, Findings& findings) {
                          code);
         }
     }
+    checkMarksOfFreeLessons(journal, names, findings);
 }
 
 // What a compaction or an index save stopped halfway left; the next run alone removes it.
@@ -99,7 +140,7 @@ int runCheck(Io& io) {
     check::checkCatalogue(names, kb::fileSize(env, kCatalogueFile), findings);
     check::checkLessonStore(names, env, findings);
     check::checkTestStore(names, env, findings);
-    checkRegister(env, findings);
+    checkRegister(env, findings, names);
     checkLeftovers(env, findings);
     findings.print(io.out);
     return findings.count(Weight::Damage) > 0 ? kFailure : kSuccess;

@@ -96,6 +96,16 @@ std::string RegisterImage::marksBlock(int g, int s) const {
     return bytes_.substr(Register::marksOffset(g, s), Register::kMarksSize);
 }
 
+int Register::storedBitsInBlock(const std::string& block, CatalogueCode lesson) {
+    const int subject = code::subject(lesson);
+    const int topic = code::topic(lesson);
+    const int l = code::lesson(lesson);
+    if (block.size() < kMarksSize || subject >= kSubjects || topic >= kCatalogueSlots ||
+        l >= kCatalogueSlots)
+        return -1;
+    return lessonBits(block, subject, topic, l);
+}
+
 int Register::markInBlock(const std::string& block, CatalogueCode what,
                           const CatalogueImage& catalogue) {
     if (block.size() < kMarksSize) return -1;
@@ -149,7 +159,8 @@ kb::HeldLock Register::writeLock() const {
 
 bool Register::locked(const kb::HeldLock& lock, const Notice& cannotOpen) {
     if (lock.locked()) return true;
-    report(lock.fd() < 0 ? cannotOpen : kbmsg::busy(kFileLabel));
+    report(lock.fd() < 0 ? kbmsg::withCause(cannotOpen, lock.openError())
+                         : kbmsg::busy(kFileLabel));
     return false;
 }
 
@@ -249,6 +260,11 @@ bool Register::setStudentName(StudentCode code, const std::string& name) {
 }
 
 bool Register::writeGroupName(StudentCode code, const std::string& name) {
+    // Only a delete empties a name; one of blanks would read back as a free slot.
+    if (!name.empty() && isBlankName(name)) {
+        report(kBadGroupName);
+        return false;
+    }
     if (name.size() > kGroupNameWidth) {
         report(kNameTooLong);
         return false;
@@ -259,6 +275,10 @@ bool Register::writeGroupName(StudentCode code, const std::string& name) {
 }
 
 bool Register::writeStudentName(StudentCode code, const std::string& name) {
+    if (!name.empty() && isBlankName(name)) {
+        report(kBadStudentName);
+        return false;
+    }
     if (name.size() > kStudentNameWidth) {
         report(kNameTooLong);
         return false;
@@ -291,7 +311,7 @@ bool Register::isGroupEmpty(StudentCode code) {
 int Register::addName(Level level, int g, const std::string& name) {
     const bool group = level == Level::Group;
     const int failure = group ? -1 : kSlots;
-    if (name.empty() || name.size() > (group ? kGroupNameWidth : kStudentNameWidth)) {
+    if (isBlankName(name) || name.size() > (group ? kGroupNameWidth : kStudentNameWidth)) {
         report(group ? kBadGroupName : kBadStudentName);
         return failure;
     }
@@ -397,6 +417,38 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
     if (!file.writeAt(marksOffset(g, s), block)) {
         report(kCannotOpenForMarks);
         return false;
+    }
+    return true;
+}
+
+bool Register::clearLessonMarks(CatalogueCode lesson) {
+    const int subject = code::subject(lesson);
+    const int topic = code::topic(lesson);
+    const int l = code::lesson(lesson);
+    if (subject >= kSubjects || topic >= kCatalogueSlots || l >= kCatalogueSlots) return false;
+    const auto lock = writeLock();
+    if (!locked(lock, kCannotOpenForMarks)) return false;
+    const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
+    std::string all;
+    if (!file.readAt(0, kFileSize, all)) {
+        report(kCannotOpenForMarks);
+        return false;
+    }
+    const std::uint32_t bits = std::uint32_t{3} << (2 * static_cast<std::uint32_t>(l));
+    // Only the words that hold a mark are written back: a register of no such marks (the
+    // common case) is not written at all.
+    for (int g = 0; g < kSlots; ++g) {
+        for (int s = 0; s < kSlots; ++s) {
+            const std::size_t at = marksOffset(g, s) + markWordOffset(subject, topic);
+            auto* word = reinterpret_cast<unsigned char*>(all.data()) + at;
+            const std::uint32_t value = le::read32(word);
+            if ((value & bits) == 0) continue;
+            le::write32(word, value & ~bits);
+            if (!file.writeAt(at, std::string_view(all).substr(at, 4))) {
+                report(kCannotOpenForMarks);
+                return false;
+            }
+        }
     }
     return true;
 }

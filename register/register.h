@@ -46,7 +46,7 @@ class RegisterImage {
     std::string bytes_;
 };
 
-class Register {
+class Register : public LessonMarks {
   public:
     static constexpr int kSlots = klio::kSlots;  // groups, and students per group
     static constexpr std::size_t kGroupNameWidth = 15;
@@ -89,6 +89,10 @@ class Register {
     // the student's marks block. True when written.
     bool setMark(StudentCode code, CatalogueCode lesson, int stored);
 
+    // Clears the mark of `lesson` for every student of the register, under its lock (a lesson
+    // that leaves its slot, or one that takes a slot). True when nothing was left to clear.
+    bool clearLessonMarks(CatalogueCode lesson) override;
+
     // The stored mark of a lesson, or the rounded-up average over the lessons with tests of a
     // topic or a subject: 0..3, or -1 when there is nothing to rate. The catalogue is read in one
     // open per call.
@@ -99,6 +103,9 @@ class Register {
     // tools that read the whole register at once.
     static int markInBlock(const std::string& block, CatalogueCode what,
                            const CatalogueImage& catalogue);
+    // The two bits a marks block holds for `lesson`, whether or not the lesson exists: 0..3, or
+    // -1 for a short block or a code outside it.
+    static int storedBitsInBlock(const std::string& block, CatalogueCode lesson);
 
     // The student's marks block (kMarksSize bytes) in one read, for callers that rate many
     // lessons at once with markInBlock; nullopt for a code without a student, or when it does

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base_access.h"
 #include "app/command_line.h"
 #include "app/guide_files.h"
 #include "app/knowledge_base.h"
@@ -41,6 +42,11 @@ int runPanel() {
     // A write past `ulimit -f` then fails (and is reported) instead of killing the program
     // silently; while the terminal is in use it also ends the run with the terminal restored.
     std::signal(SIGXFSZ, SIG_IGN);
+    // A base that can be neither opened nor made is refused in one line that says why.
+    if (const auto fault = app::unusableBase()) {
+        std::cerr << "kliodos: " << *fault << '\n';
+        return 1;
+    }
     ProgramState state;
     TuiNotices notices;
     PanelRefresh refresh;
@@ -49,8 +55,7 @@ int runPanel() {
     // the last one out.
     kb::KnowledgeBaseLock kbLock;
     if (!kb::startRun(kbLock)) {
-        std::cerr << "kliodos: predmets.txt: база знаний занята (идёт сжатие) или не "
-                     "открывается\n";
+        std::cerr << "kliodos: " << app::startRefusal() << '\n';
         return 1;
     }
     const PasswordSetting password = PasswordSetting::load(&std::cerr);
@@ -64,7 +69,7 @@ int runPanel() {
     {
         TPanelApp app(
             std::move(backend),
-            PanelSetup{session, password, standardModeRunners(), app::guideFiles(KLIO_DATA_DIR)},
+            PanelSetup{session, password, standardModeRunners(), app::guideFiles(app::Edition::Text, KLIO_DATA_DIR)},
             refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored

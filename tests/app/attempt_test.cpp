@@ -148,11 +148,24 @@ TEST(AnswerCheck, FoldingTouchesLettersOnly) {
         const char32_t u866 = cp::cp866ToUnicode(static_cast<std::uint8_t>(b));
         const bool small866 = (u866 >= U'a' && u866 <= U'z') || (u866 >= U'а' && u866 <= U'я');
         EXPECT_EQ(foldAnswer(one, AnswerCodePage::Oem866) != one, small866) << b;
+        // 1251: every small letter whose capital the page holds folds to that capital.
         const char32_t u1251 = cp::cp1251ToUnicode(static_cast<std::uint8_t>(b));
-        const bool small1251 =
-            (u1251 >= U'a' && u1251 <= U'z') || (u1251 >= U'а' && u1251 <= U'я') || u1251 == U'ё';
-        EXPECT_EQ(foldAnswer(one, AnswerCodePage::Ansi1251) != one, small1251) << b;
+        char32_t capital = 0;
+        if ((u1251 >= U'a' && u1251 <= U'z') || (u1251 >= U'а' && u1251 <= U'я'))
+            capital = u1251 - 0x20;
+        else if (u1251 >= U'ѐ' && u1251 <= U'џ')
+            capital = u1251 - 0x50;
+        else if (u1251 == U'ґ')
+            capital = U'Ґ';
+        std::string expected = one;
+        for (int c = 0; c < 256 && capital; ++c)
+            if (cp::cp1251ToUnicode(static_cast<std::uint8_t>(c)) == capital)
+                expected = std::string(1, static_cast<char>(c));
+        EXPECT_EQ(foldAnswer(one, AnswerCodePage::Ansi1251), expected) << b;
     }
+    EXPECT_EQ(cp::cp1251ToUtf8(foldAnswer(cp::utf8ToCp1251("єдність, їжак, ўсё, ґанок"),
+                                          AnswerCodePage::Ansi1251)),
+              "ЄДНІСТЬ, ЇЖАК, ЎСЁ, ҐАНОК");
     EXPECT_EQ(cp::cp1251ToUtf8(foldAnswer(cp::utf8ToCp1251("ёлка"), AnswerCodePage::Ansi1251)),
               "ЁЛКА");
     EXPECT_EQ(cp::cp866ToUtf8(foldAnswer(cp::utf8ToCp866("ёлка"), AnswerCodePage::Oem866)), "ёЛКА");

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace klio::app::test {
 namespace {
@@ -100,16 +101,19 @@ TEST_F(BaseChoiceTest, ADirectoryThatCannotBeEnteredOrUsedLeavesTheBaseWhereItWa
     EXPECT_NE(texts[1].find("осталась прежней"), std::string::npos);
 }
 
+// As a user who may not write there (nobody, under root).
 TEST_F(BaseChoiceTest, ADirectoryThatCannotBeWrittenGetsTheRegistersMessage) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     fs::create_directory("readonly");
     ::chmod("readonly", 0555);
-    EXPECT_EQ(chooseBase(*kb, row("[readonly]")), BaseChange::CannotCreate);
+    ::chmod(".", 0755);
+    notices.seen.clear();
+    EXPECT_TRUE(klio::testing::asUnprivileged([&] {
+        return chooseBase(*kb, row("[readonly]")) == BaseChange::CannotCreate &&
+               fs::current_path() == dir() && notices.seen.size() == 2u &&
+               notices.seen[0].winText == "Невозможно открыть файл журнала";
+    }));
     ::chmod("readonly", 0755);
-    EXPECT_EQ(fs::current_path(), dir());
     EXPECT_TRUE(fs::is_empty("readonly"));
-    ASSERT_EQ(notices.seen.size(), 2u);
-    EXPECT_EQ(notices.seen[0].winText, "Невозможно открыть файл журнала");
 }
 
 }  // namespace

@@ -55,15 +55,19 @@ TEST_F(ImportListTest, TheCommandFollowsTheLastBlank) {
     }
 }
 
-TEST_F(ImportListTest, AddRefusesEmptyTooLongAndLatinCaseDuplicates) {
+TEST_F(ImportListTest, AddRefusesEmptyTooLongAndDuplicatesByLatinCaseOfTheNameOnly) {
     EXPECT_EQ(add(""), Refusal::Empty);
-    EXPECT_EQ(add("calc.exe"), std::nullopt);
+    EXPECT_EQ(add("Check ./run_me.sh"), std::nullopt);
     EXPECT_EQ(state.importIndex, 0);
-    EXPECT_EQ(add("CALC.EXE"), Refusal::Duplicate);
-    EXPECT_EQ(add("Калькулятор calc"), std::nullopt);
+    // The name folds Latin case; the command is a file name and must be the very same.
+    EXPECT_EQ(add("CHECK ./run_me.sh"), Refusal::Duplicate);
+    EXPECT_EQ(add("Check ./RUN_ME.sh"), std::nullopt);
+    EXPECT_EQ(add("./run_me.sh"), std::nullopt);
+    EXPECT_EQ(add("./RUN_ME.sh"), std::nullopt);
     // Cyrillic case counts: both are kept.
     EXPECT_EQ(add("КАЛЬКУЛЯТОР calc"), std::nullopt);
-    EXPECT_EQ(state.importIndex, 2);
+    EXPECT_EQ(add("Калькулятор calc"), std::nullopt);
+    EXPECT_EQ(state.importIndex, 5);
     EXPECT_EQ(add(std::string(81, 'x')), Refusal::TooLong);
     EXPECT_EQ(add(std::string(80, 'x')), std::nullopt);
     EXPECT_EQ(add("Кавычки «ёлочки» prog"), Refusal::Unstorable);
@@ -73,7 +77,7 @@ TEST_F(ImportListTest, AddRefusesEmptyTooLongAndLatinCaseDuplicates) {
     EXPECT_EQ(notices.seen[1].winIcon, WinIcon::Information);
     EXPECT_FALSE(notices.seen[1].winCaption.has_value());
     EXPECT_NE(notices.seen[2].winText.find("80"), std::string::npos);
-    EXPECT_EQ(list->size(), 4u);
+    EXPECT_EQ(list->size(), 7u);
 }
 
 TEST_F(ImportListTest, DeleteKeepsTheCurrentItemOrChoosesNothing) {

@@ -4,8 +4,12 @@
 #include "app/selection.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "app/lesson_draft.h"
 #include "fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace klio::app::test {
 namespace {
@@ -213,6 +217,96 @@ TEST_F(SelectionTest, CancellingClearsTheCurrentLevelAndBelowAndResetClearsEvery
     EXPECT_EQ(state.currentCode, kNoCode);
     EXPECT_EQ(state.currentStudent, kNoStudent);
 }
+
+// Marks live in the register under the lesson's slot, so a slot handed on must not hand them on.
+class SlotMarksTest : public AppTest, public ::testing::WithParamInterface<Edition> {
+  protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        open(GetParam());
+    }
+    // The two bits the register file holds for `lesson`, whether or not the lesson exists.
+    int storedBits(StudentCode who, CatalogueCode lesson) {
+        std::ifstream in("jurnal.txt", std::ios::binary);
+        const RegisterImage image(std::string(std::istreambuf_iterator<char>(in), {}));
+        return Register::storedBitsInBlock(
+            image.marksBlock(student::group(who), student::slot(who)), lesson);
+    }
+};
+
+TEST_P(SlotMarksTest, ALessonDeletedTakesItsMarksAndOneAddedInItsSlotStartsWithNone) {
+    const CatalogueCode fractions = makeLesson(*kb);
+    const CatalogueCode topic = fractions & 0xFF0F;
+    const CatalogueCode neighbour =
+        code::make(0, 0, kb->catalogue().addLesson(code::make(0, 0), mem("Рычаг")));
+    const CatalogueCode test = addTest(*kb, fractions, {.name = "T1"});
+    addTest(*kb, neighbour, {.name = "T1"});
+    const StudentCode first = makeStudent(*kb);
+    const StudentCode second =
+        student::make(0, kb->journal().addStudent(student::make(0), mem("Петров")));
+    ASSERT_TRUE(kb->journal().setMark(first, fractions, 3));
+    ASSERT_TRUE(kb->journal().setMark(second, fractions, 2));
+    ASSERT_TRUE(kb->journal().setMark(first, neighbour, 3));
+
+    kb->catalogue().deleteTest(test);
+    kb->catalogue().deleteLesson(fractions);
+    EXPECT_EQ(storedBits(first, fractions), 0);
+    EXPECT_EQ(storedBits(second, fractions), 0);
+
+    // A base from before marks left with their lesson: the slot still carries one.
+    ASSERT_TRUE(kb->journal().setMark(second, fractions, 3));
+    ASSERT_EQ(kb->catalogue().addLesson(topic, mem("Дроби")), code::lesson(fractions));
+    addTest(*kb, fractions, {.name = "T1"});
+    EXPECT_EQ(kb->journal().markOf(first, fractions, kb->catalogue()), 0);
+    EXPECT_EQ(kb->journal().markOf(second, fractions, kb->catalogue()), 0);
+    EXPECT_EQ(kb->journal().markOf(first, neighbour, kb->catalogue()), 3);
+    EXPECT_TRUE(notices.seen.empty());
+}
+
+TEST_P(SlotMarksTest, ANameOfBlanksIsRefusedAtEveryLevelLikeAnEmptyOne) {
+    makeLesson(*kb);
+    addTest(*kb, code::make(0, 0, 0), {.name = "T1"});
+    makeStudent(*kb);
+    Selection selection(*kb, kTextFieldBase);
+    const std::string blanks = "  \t ";
+    for (Level level :
+         {Level::Subject, Level::Topic, Level::Lesson, Level::Test, Level::Group, Level::Student}) {
+        const std::string shown = blanks.substr(0, longestName(level));
+        SCOPED_TRACE(static_cast<int>(level));
+        notices.seen.clear();
+        const std::vector<std::string> before = selection.names(level);
+        EXPECT_EQ(selection.checkRename(level, shown, 1), RenameCheck::Empty);
+        selection.add(level, shown);
+        selection.rename(level, 0, shown);
+        EXPECT_EQ(selection.names(level), before);
+        EXPECT_EQ(notices.seen.size(), 2u);
+    }
+}
+
+// A teacher's change on a base the user may only read (nobody, under root): each refusal names
+// the file that failed and the cause, and nothing is written.
+TEST_P(SlotMarksTest, ChangesToABaseTheUserMayOnlyReadNameTheFileAndTheCause) {
+    const CatalogueCode lesson = makeLesson(*kb);
+    const std::string names = readBytes("predmets.txt");
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+    notices.seen.clear();
+    EXPECT_TRUE(klio::testing::asUnprivileged([&] {
+        LessonDraft draft(*kb, lesson);
+        const bool saved = draft.save(mem("Текст урока"));
+        const int added = kb->catalogue().addSubject(mem("Химия"));
+        return !saved && added == -1 &&
+               notices.texts() ==
+                   std::vector<std::string>{"Не могу записать файл urok.txt: нет прав доступа",
+                                            "Не могу открыть файл predmets.txt: нет прав доступа"};
+    }));
+    EXPECT_EQ(readBytes("predmets.txt"), names);
+    EXPECT_FALSE(std::filesystem::exists("urok.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothEditions, SlotMarksTest,
+                         ::testing::Values(Edition::Text, Edition::Desktop));
 
 }  // namespace
 }  // namespace klio::app::test

@@ -3,9 +3,12 @@
 
 #include "app/test_run.h"
 
+#include <filesystem>
+
 #include "app/attempt.h"
 #include "fixture.h"
 #include "tests/support/sequence_random.h"
+#include "tests/support/unprivileged.h"
 
 namespace klio::app::test {
 namespace {
@@ -192,6 +195,34 @@ TEST_F(TestRunTest, ASelfTestWritesNoMarkAndARatingTestOnlyTheMarkOfItsLesson) {
     EXPECT_EQ(rating.finish(), 4);
     EXPECT_EQ(kb->journal().markOf(who, lesson, kb->catalogue()), 4 - 2);
     EXPECT_EQ(kb->journal().markOf(who, otherLesson, kb->catalogue()), 1);
+    EXPECT_FALSE(rating.markLost());
+    EXPECT_EQ(rating.markText(4), "   Ваша оценка - 4");
+}
+
+// A register the student may not write (a base shared read-only, or a full disk): the mark
+// shown must not pass for a recorded one.
+TEST_F(TestRunTest, ARatingWhoseMarkTheRegisterRefusesSaysItWasNotRecorded) {
+    chooseLesson({normal("T1"), normal("T2"), normal("T3")});
+    const StudentCode who = makeStudent(*kb);
+    state.currentStudent = who;
+    const std::string before = readBytes("jurnal.txt");
+    std::filesystem::permissions(".", std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::others_read |
+                                          std::filesystem::perms::others_exec);
+    std::filesystem::permissions("jurnal.txt", std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write |
+                                                   std::filesystem::perms::others_read);
+    notices.seen.clear();
+    EXPECT_TRUE(klio::testing::asUnprivileged([&] {
+        TestRun rating(*kb, true);
+        if (rating.prepare(false)) return false;
+        state.runScore = 3.5f;
+        return rating.finish() == 4 && rating.markLost() &&
+               rating.markText(4) == "   Ваша оценка - 4\nОценка НЕ записана в журнал" &&
+               notices.texts() ==
+                   std::vector<std::string>{"Не могу открыть файл jurnal.txt: нет прав доступа"};
+    }));
+    EXPECT_EQ(readBytes("jurnal.txt"), before);
 }
 
 }  // namespace

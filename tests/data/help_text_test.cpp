@@ -59,54 +59,74 @@ std::vector<std::size_t> controlBytes(std::string_view text) {
     return found;
 }
 
-class HelpText : public ::testing::Test {
+// Each edition's guide: kliodos's "help.txt" and klio's "klio-help.txt".
+struct Guide {
+    const char* path;
+    std::string_view title;
+    std::vector<const char*> phrases;  // what a teacher or a student must find in it
+};
+
+class HelpText : public ::testing::TestWithParam<Guide> {
   protected:
     void SetUp() override {
-        text = readFile(KLIO_HELP_TXT);
-        ASSERT_FALSE(text.empty()) << "cannot read " << KLIO_HELP_TXT;
+        text = readFile(GetParam().path);
+        ASSERT_FALSE(text.empty()) << "cannot read " << GetParam().path;
         lines = crlfLines(text);
     }
     std::string text;
     std::vector<std::string> lines;
 };
 
-TEST_F(HelpText, FitsTheViewerBuffer) {
+TEST_P(HelpText, FitsTheViewerBuffer) {
     EXPECT_LT(text.size(), kSizeLimit);
 }
 
-TEST_F(HelpText, EveryLineEndsWithCrLf) {
+TEST_P(HelpText, EveryLineEndsWithCrLf) {
     EXPECT_FALSE(lines.empty()) << "a line end is not CR LF, or the last line has none";
 }
 
-TEST_F(HelpText, HoldsNoControlBytes) {
+TEST_P(HelpText, HoldsNoControlBytes) {
     EXPECT_TRUE(controlBytes(text).empty());
 }
 
-TEST_F(HelpText, DecodesAsCodePage866) {
+TEST_P(HelpText, DecodesAsCodePage866) {
     const std::string utf8 = klio::cp::cp866ToUtf8(text);
     EXPECT_EQ(utf8.find("\xEF\xBF\xBD"), std::string::npos) << "a byte decodes as U+FFFD";
     EXPECT_EQ(klio::cp::utf8ToCp866(utf8), text) << "the text does not survive a round trip";
 }
 
-TEST_F(HelpText, NoLineIsWiderThanTheHelpPane) {
+TEST_P(HelpText, NoLineIsWiderThanTheHelpPane) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(overlongLines(lines), std::vector<std::size_t>{});
 }
 
-TEST_F(HelpText, BeginsWithTheTitle) {
+TEST_P(HelpText, BeginsWithTheTitle) {
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(klio::cp::cp866ToUtf8(lines.front()), kTitle);
+    EXPECT_EQ(klio::cp::cp866ToUtf8(lines.front()), GetParam().title);
 }
 
 // A teacher or a student who opens the help must find at least these.
-TEST_F(HelpText, NamesWhatAUserMustFind) {
+TEST_P(HelpText, NamesWhatAUserMustFind) {
     const std::string utf8 = klio::cp::cp866ToUtf8(text);
-    for (const char* phrase : {"Разраб", "Изучение", "Самотест", "Рейтинг", "Alt-X", "529471",
-                               "--set-password", "predmets.txt", "urok.spr", "urok.txt", "test.spr",
-                               "test.txt", "jurnal.txt", "help.txt", "Ваша оценка"}) {
+    for (const char* phrase : GetParam().phrases) {
         EXPECT_NE(utf8.find(phrase), std::string::npos) << phrase;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Editions, HelpText,
+    ::testing::Values(Guide{KLIO_HELP_TXT,
+                            kTitle,
+                            {"Разраб", "Изучение", "Самотест", "Рейтинг", "Alt-X", "529471",
+                             "--set-password", "predmets.txt", "urok.spr", "urok.txt", "test.spr",
+                             "test.txt", "jurnal.txt", "help.txt", "Ваша оценка"}},
+                      // klio's own: its way out, its keys (OK is not Alt-K there), its commands.
+                      Guide{KLIO_GUIDE_TXT,
+                            "KLIO для Linux (klio) - руководство пользователя",
+                            {"klio КАТАЛОГ", "Alt+F4", "Alt+О (J)", "Alt+Л (K)", "Экспорт",
+                             "Работа с внешними", "База знаний", "viewer", "klio-help.txt",
+                             "Оценка НЕ записана"}}),
+    [](const auto& info) { return info.index == 0 ? "kliodos" : "klio"; });
 
 // The checks above must be able to fail: each fixture carries the one fault named.
 TEST(HelpTextChecks, CatchTheFaultsTheyLookFor) {

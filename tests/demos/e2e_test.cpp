@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "demos/dots.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/tempdir.h"
 
 extern char** environ;
@@ -144,7 +145,7 @@ class DemoWindow : public klio::testing::TempDirTest {
         TempDirTest::SetUp();
         xvfb_ = findOnPath("Xvfb");
         xdotool_ = findOnPath("xdotool");
-        if (!xvfb_ || !xdotool_) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        KLIO_REQUIRE_TOOL(xvfb_ && xdotool_, "Xvfb or xdotool");
         startDisplay();
         ASSERT_TRUE(server_) << "no free X display could be started";
     }

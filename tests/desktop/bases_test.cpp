@@ -163,7 +163,7 @@ TEST_F(ImportFieldTest, AddPickDeleteAndRunInModeFour) {
     EXPECT_EQ(state().currentField, id::kImportField);
     add(QStringLiteral("Редактор kate"));
     add(QStringLiteral("calc"));
-    add(QStringLiteral("CALC"));  // a duplicate in Latin case
+    add(QStringLiteral("calc"));  // a duplicate
     add(QStringLiteral("Свой /usr/bin/true"));
     EXPECT_EQ(rowsOf(list()),
               (std::vector<QString>{QStringLiteral("Редактор "), QStringLiteral("calc"),

@@ -58,7 +58,7 @@ class KlioFrame : public TempDirTest {
         if (std::filesystem::exists(PasswordSetting::systemFile()))
             GTEST_SKIP() << "a system password setting exists";
         app = std::make_unique<desktop::KlioApp>(messages, beeper, PasswordSetting::load(),
-                                                 std::vector<std::filesystem::path>{"help.txt"});
+                                                 std::vector<std::filesystem::path>{"klio-help.txt"});
     }
     void TearDown() override {
         app.reset();

@@ -8,9 +8,8 @@
 set -euo pipefail
 
 klio=$(realpath "$1")
-for tool in Xvfb xdotool import iconv od; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/require_tools.sh"
+require_tools Xvfb xdotool import iconv od
 
 work=$(mktemp -d)
 xvfb_pid= klio_pid=

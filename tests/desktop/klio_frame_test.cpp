@@ -198,14 +198,16 @@ TEST_F(KlioFrame, TheCloseCheckAsksAndNoKeepsTheProgramRunning) {
     messages.answers = {gui::Answer::Yes};
     EXPECT_TRUE(d.close());
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(fs::exists("TMP1.$$$"));
-    EXPECT_FALSE(fs::exists("TMP12.$$$"));
+    // Files of that name in the knowledge base are not the run's: they stay.
+    EXPECT_TRUE(fs::exists("TMP1.$$$"));
+    EXPECT_TRUE(fs::exists("TMP12.$$$"));
     EXPECT_TRUE(fs::exists("keep.txt"));
     EXPECT_EQ(messages.seen.size(), 2u) << "nothing touched: no compaction offer";
 }
 
 TEST_F(KlioFrame, F1AnywhereOpensOneHelpWindowWithTheKnowledgeBasesGuide) {
-    testing::writeBytes("help.txt", cp::utf8ToCp866("Руководство: ёлка\r\nвторая строка\r\n"));
+    testing::writeBytes("klio-help.txt",
+                        cp::utf8ToCp866("Руководство: ёлка\r\nвторая строка\r\n"));
     MainDialog& d = dialog();
     d.show();
     QString shown;
@@ -229,7 +231,8 @@ TEST(HelpWindowTest, TheFirstReadableGuideIsShownElseANotice) {
     testing::writeBytes((dir / "installed.txt").string(), cp::utf8ToCp866("Установленное"));
     EXPECT_EQ(HelpWindow::loadGuide({dir / "missing.txt", dir / "installed.txt"}),
               QStringLiteral("Установленное"));
-    EXPECT_TRUE(HelpWindow::loadGuide({dir / "missing.txt"}).contains(QStringLiteral("help.txt")));
+    EXPECT_TRUE(
+        HelpWindow::loadGuide({dir / "missing.txt"}).contains(QStringLiteral("klio-help.txt")));
     fs::remove_all(dir);
 }
 

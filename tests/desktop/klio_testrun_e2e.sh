@@ -2,9 +2,11 @@
 # The viewer and klio's OK modes under a private Xvfb display, driven with xdotool:
 # 1. viewer alone on a lesson file: its window is titled with the file's first line, and SIGTERM
 #    closes it cleanly (status 0).
-# 2. klio on a copy of the demo knowledge base: a self-test of the three hard tests of the first
+# 2. klio, as a student (nobody, under root) on a copy of the demo knowledge base that belongs to
+#    another user and that he may only read: a self-test of the three hard tests of the first
 #    lesson answered correctly through the answering dialog; then study of that lesson opens a
-#    viewer titled with the lesson's name; ending klio closes the viewer and leaves no "*.$$$".
+#    viewer titled with the lesson's name, its file in the run's own directory (none in the
+#    knowledge base); ending klio closes the viewer and removes the file and the directory.
 # Every step waits for its condition with a deadline. Exit code 77 means "skipped".
 # Usage: klio_testrun_e2e.sh KLIO VIEWER DEMO_KB_DIR [viewer-only]
 set -euo pipefail
@@ -12,9 +14,8 @@ set -euo pipefail
 klio=$(realpath "$1")
 viewer=$(realpath "$2")
 demo=$(realpath "$3")
-for tool in Xvfb xdotool import; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/require_tools.sh"
+require_tools Xvfb xdotool import setpriv sha256sum
 
 work=$(mktemp -d)
 xvfb_pid= klio_pid= viewer_pid=
@@ -23,6 +24,7 @@ cleanup() {
     [ -n "$viewer_pid" ] && kill "$viewer_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
+    chmod -R u+w "$work" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,10 +86,24 @@ viewer_pid=
 echo "viewer: ok"
 [ "${4:-}" = viewer-only ] && exit 0
 
-# 2. klio beside its viewer, on a copy of the demo knowledge base.
+# 2. klio beside its viewer, on a copy of the demo knowledge base that belongs to another user
+#    and that the student may only read, but for jurnal.txt: as a school shares one. Under root
+#    (as CI runs) the student is nobody; an ordinary user is the student on files he made
+#    read-only.
 cp -r "$demo" "$work/kb"
+as_student=()
+if [ "$(id -u)" = 0 ]; then
+    as_student=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chown 65534:65534 "$work/run"
+fi
+mkdir -p "$work/config"
+chmod 755 "$work" "$work/config"
+chmod 444 "$work/kb"/*
+chmod 666 "$work/kb/jurnal.txt"
+chmod 555 "$work/kb"
+stores_before=$(cd "$work/kb" && sha256sum predmets.txt urok.* test.*)
 for attempt in 1 2 3; do
-    (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
+    (cd "$work/kb" && exec "${as_student[@]}" "$klio") >"$work/klio.log" 2>&1 &
     klio_pid=$!
     until=$(deadline)
     while running && [ -z "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
@@ -158,7 +174,8 @@ keys "$box" Return
 keys "$main" alt+p
 keys "$main" alt+j
 window_named '^Сложение и вычитание$' >/dev/null
-ls "$work/kb" | grep -q '^TMP1\.\$\$\$$' || fail "no lesson file"
+ls "$work"/run/klio-lessons-*/ | grep -q '^TMP1\.\$\$\$$' || fail "no lesson file"
+! ls "$work/kb" | grep -q '\.\$\$\$$' || fail "a lesson file in the knowledge base"
 
 # Ending klio closes the viewer and removes the lesson files.
 keys "$main" alt+F4
@@ -167,5 +184,7 @@ keys "$question" alt+l  # "&Да"
 wait_exit "$klio_pid" klio
 klio_pid=
 wait_gone '^Сложение и вычитание$'
-! ls "$work/kb" | grep -q '\.\$\$\$$' || fail "lesson files left: $(ls "$work/kb")"
+[ -z "$(ls "$work/run")" ] || fail "lesson files left: $(ls -R "$work/run")"
+[ "$(cd "$work/kb" && sha256sum predmets.txt urok.* test.*)" = "$stores_before" ] ||
+    fail "the read-only base changed"
 echo "klio test run e2e: ok"

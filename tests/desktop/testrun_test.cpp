@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include "frame_fixture.h"
 #include "gui/codec.h"
 #include "tests/support/kb_content.h"
+#include "tests/support/required_tool.h"
 #include "tests/support/sequence_random.h"
 
 namespace klio::desktop {
@@ -146,6 +148,25 @@ TEST_F(OkModesTest, TheTimeRunsOutAfterTheLimitsTicksWithFiveBeeps) {
     wait(d, 5);  // nothing counts below zero
     EXPECT_EQ(d.text(id::kAnswerSeconds), QStringLiteral("0"));
     EXPECT_FLOAT_EQ(state().runScore, 1.0f);
+}
+
+// The window's own one-second timer, not a driven clock: a 2-second test times out by itself
+// while the event loop runs, and not at once. The deadline only bounds a broken timer.
+TEST_F(OkModesTest, TheRealTimerLetsATwoSecondTestTimeOut) {
+    const CatalogueCode test = addTest({.name = "T1", .time = 2});
+    ShowTest d(app->session(), test, &dialog(), ShowTest::Clock::Window);
+    d.show();
+    EXPECT_TRUE(d.clockRunning());
+    EXPECT_EQ(d.text(id::kAnswerSeconds), QStringLiteral("2"));
+    QTest::qWait(200);
+    EXPECT_EQ(d.attempt().stage(), Stage::Answering) << "a tick came before its second";
+    QDeadlineTimer deadline(20000);
+    while (d.attempt().stage() != Stage::TimedOut && !deadline.hasExpired()) QTest::qWait(50);
+    EXPECT_EQ(d.attempt().stage(), Stage::TimedOut);
+    EXPECT_FALSE(d.clockRunning());
+    EXPECT_EQ(d.text(id::kAnswerSeconds), QStringLiteral("0"));
+    EXPECT_EQ(beeper.count, ShowTest::kBeepsPerVerdict);
+    EXPECT_EQ(d.text(id::kAnswerVerdict), QStringLiteral("Ваше время истекло! Тест не зачтен"));
 }
 
 TEST_F(OkModesTest, EscAndAMissingTestEndWithoutAScore) {
@@ -356,7 +377,7 @@ TEST_F(OkModesTest, TheTestDialogReKeysItsEntryAndRefusesATimeBelowOneSecond) {
 
 TEST_F(OkModesTest, StudyWritesOneFileAndStartsOneViewerPerLessonWithText) {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("true"));
-    if (program.isEmpty()) GTEST_SKIP() << "no true program";
+    KLIO_REQUIRE_TOOL(!program.isEmpty(), "true");
     OkModes modes(app->session(), dialog(), program);
     const CatalogueCode topic = code::make(code::subject(lesson), code::topic(lesson));
     const int empty = kb().catalogue().addLesson(topic, ansi("Без текста"));
@@ -370,14 +391,18 @@ TEST_F(OkModesTest, StudyWritesOneFileAndStartsOneViewerPerLessonWithText) {
     EXPECT_EQ(messages.texts().back(), QStringLiteral("Этот урок пока не готов к встрече с Вами"));
     state().currentCode = topic;
     dialog().runOk();
-    EXPECT_EQ(testing::readBytes("TMP1.$$$"), ansi("Линзы\r\nПервая\r\nвторая\r\n"));
-    EXPECT_FALSE(std::filesystem::exists("TMP2.$$$"));
+    const std::string dir = modes.lessonDirectory();
+    EXPECT_EQ(testing::readBytes(dir + "/TMP1.$$$"), ansi("Линзы\r\nПервая\r\nвторая\r\n"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/TMP2.$$$"));
+    EXPECT_FALSE(std::filesystem::exists("TMP1.$$$")) << "nothing is written into the base";
     EXPECT_EQ(state().currentCode, topic);
     state().currentCode = kNoCode;
     dialog().runOk();
     EXPECT_EQ(messages.texts().back(),
               QStringLiteral("Не задан вид работы или предметная область"));
     modes.closeViewers();
+    modes.removeLessonFiles();
+    EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
 }  // namespace

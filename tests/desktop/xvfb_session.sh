@@ -13,6 +13,9 @@ start_xvfb() {
     rm -f "$work/displayfd"
     xvfb_start "$work" || fail "Xvfb reported no display"
     export XDG_CONFIG_HOME="$work/config"
+    # Where klio writes the lesson files its viewers show.
+    mkdir -p -m 700 "$work/run"
+    export XDG_RUNTIME_DIR="$work/run"
     # Reported is not always accepting yet on a loaded machine: wait until a client gets in.
     local until
     until=$(deadline)

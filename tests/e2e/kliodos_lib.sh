@@ -2,7 +2,8 @@
 # Source it, then: e2e_start KLIODOS DIR; e2e_keys ...; e2e_wait_for TEXT; e2e_screen; e2e_stop.
 # Exit code 77 means "skipped" (CTest SKIP_RETURN_CODE).
 
-command -v tmux >/dev/null || { echo "tmux not installed"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/require_tools.sh"
+require_tools tmux
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_poll.sh"
 
 E2E_SESSION="klio-e2e-$$-$RANDOM"

@@ -5,10 +5,8 @@
 set -euo pipefail
 
 demo=$(realpath "$1")
-if ! command -v tmux >/dev/null; then
-  echo "tmux is not installed: skipping" >&2
-  exit 77
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/require_tools.sh"
+require_tools tmux
 
 work=$(mktemp -d)
 sock="$work/tmux.sock"

@@ -296,7 +296,7 @@ std::vector<FailureRow> failureRows() {
          {"Ошибка!", "Слишком длинное имя", "Слишком длинное имя", "Ошибка", Stop}},
         {"cannot open for writing", removeFile,
          act([](Catalogue& c) { c.setLessonName(0x000F, "x"); }), kNoResult,
-         same("Сообщение", "Не могу открыть файл predmets.txt", Stop)},
+         same("Сообщение", "Не могу открыть файл predmets.txt: файла нет", Stop)},
         {"cannot open for reading", removeFile, act([](Catalogue& c) { c.subjectName(0x0FFF); }),
          kNoResult, same("Сообщение", "Не могу открыть файл predmets.txt", Exclamation)},
         {"topicName without topic", noSetup, act([](Catalogue& c) { c.topicName(0x0FFF); }),

@@ -1,6 +1,7 @@
 #include "kb/compaction.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -10,6 +11,7 @@
 #include "kb/store_files.h"
 #include "kb/teststore.h"
 #include "kb_fixture.h"
+#include "tests/support/unprivileged.h"
 
 namespace klio {
 namespace {
@@ -54,6 +56,25 @@ class CompactionTest : public testing::KbTest {
         lessons.removeLesson(0x001F);
     }
 };
+
+// A base the user may only read (nobody, under root, in another user's directory): the
+// compaction he said yes to fails and says why, and changes nothing.
+TEST_F(CompactionTest, ABaseTheUserMayOnlyReadFailsAndSaysSoInsteadOfWaiting) {
+    buildLessonStore();
+    const auto before = lessonContents();
+    const std::string records = slurp("urok.txt");
+    ::chmod(".", 0555);
+    std::vector<std::string> failures;
+    EXPECT_TRUE(klio::testing::asUnprivileged([&] {
+        const CompactResult result =
+            compactStore(StoreKind::Lessons, {}, kb::systemEnv(), &failures);
+        return result == CompactResult::Failed && failures.size() == 1 &&
+               failures[0].find("urok.spr") != std::string::npos;
+    }));
+    ::chmod(".", 0755);
+    EXPECT_EQ(slurp("urok.txt"), records);
+    EXPECT_EQ(lessonContents(), before);
+}
 
 TEST_F(CompactionTest, ATestSavedThreeTimesLeavesOneRecordAtOffsetZero) {
     auto index = tests.loadIndex();

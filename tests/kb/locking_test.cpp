@@ -88,6 +88,8 @@ TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
     const std::string records = slurp("urok.txt");
     const std::string spr = slurp("urok.spr");
     const std::string names = slurp("predmets.txt");
+    // Each names the file the user was changing, not the one the lock lives in.
+    const std::string storeBusy = "Файл urok.txt занят другой программой, попробуйте позже";
     const std::string busy = "Файл predmets.txt занят другой программой, попробуйте позже";
 
     const kb::HeldLock store(kb::systemEnv(), "predmets.txt", kb::LockKind::Exclusive,
@@ -99,7 +101,7 @@ TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(lessons.appendLesson(index, 0x001F, textToLines("second")));
     Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
     EXPECT_EQ(cat.addSubject("s"), -1);
-    EXPECT_EQ(notices.texts(), (std::vector<std::string>{busy, busy}));
+    EXPECT_EQ(notices.texts(), (std::vector<std::string>{storeBusy, busy}));
     EXPECT_EQ(slurp("urok.txt"), records);
     EXPECT_EQ(slurp("urok.spr"), spr);
     EXPECT_EQ(slurp("predmets.txt"), names);

@@ -122,16 +122,16 @@ TEST_F(StoreTest, ABatchOfSavesStoresEveryRecordOrNone) {
     EXPECT_EQ(tests.test(0x1236)->task.at(0), "again");
 
     auto lessonIndex = lessons.loadIndex();
-    ASSERT_TRUE(lessons.appendLessons(lessonIndex, {{0x123F, textToLines("a")},
-                                                    {0x124F, textToLines("b\nc")}}));
+    ASSERT_TRUE(lessons.appendLessons(lessonIndex,
+                                      {{0x123F, textToLines("a")}, {0x124F, textToLines("b\nc")}}));
     EXPECT_EQ(lessons.lessonText(0x124F), textToLines("b\nc"));
     // Records follow each other with no gap: "a" takes 6 bytes.
     EXPECT_EQ(lessonIndex.value(*lessons.findLesson(lessonIndex, 0x124F)).value(), 6u);
 
     const std::string indexBefore = slurp("urok.spr");
     makeFull("urok.txt");
-    EXPECT_FALSE(lessons.appendLessons(lessonIndex, {{0x125F, textToLines("x")},
-                                                     {0x126F, textToLines("y")}}));
+    EXPECT_FALSE(lessons.appendLessons(lessonIndex,
+                                       {{0x125F, textToLines("x")}, {0x126F, textToLines("y")}}));
     EXPECT_EQ(slurp("urok.spr"), indexBefore);
     EXPECT_FALSE(lessons.findLesson(lessonIndex, 0x125F));
 }
@@ -250,8 +250,11 @@ TEST_F(StoreTest, AFailedWriteNamesTheFileAndIsReturned) {
                 std::string(isIndex ? "Не могу прочитать файл " : "Не могу записать файл ") +
                 row.file;
             ASSERT_EQ(notices.seen.size(), 1u);
-            EXPECT_EQ(notices.seen[0],
-                      (Notice{"Сообщение", text, text, std::nullopt, WinIcon::Stop}));
+            // Where the step that failed was an open, its cause follows ("...: причина").
+            Notice seen = notices.seen[0];
+            EXPECT_TRUE(seen.tmText == text || seen.tmText.starts_with(text + ": ")) << seen.tmText;
+            seen.tmText = seen.winText = text;
+            EXPECT_EQ(seen, (Notice{"Сообщение", text, text, std::nullopt, WinIcon::Stop}));
         }
         std::filesystem::remove_all(row.file);
     }

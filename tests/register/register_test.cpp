@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "kb/messages.h"
 #include "notices_expected.h"
 #include "register_fixture.h"
 
@@ -451,12 +452,12 @@ const FailureCase kFailures[] = {
      [](Register&) { makeUnreadable(); },
      [](Register& r, Catalogue&) { return int(r.setGroupName(make(0), "G")); },
      0,
-     {kOpenForRename}},
+     {kbmsg::withCause(kOpenForRename, EISDIR)}},
     {"setStudentName_unreadable",
      [](Register&) { makeUnreadable(); },
      [](Register& r, Catalogue&) { return int(r.setStudentName(make(0, 0), "S")); },
      0,
-     {kOpenForRename}},
+     {kbmsg::withCause(kOpenForRename, EISDIR)}},
     {"markOf_unreadable",
      [](Register&) { makeUnreadable(); },
      [](Register& r, Catalogue& c) { return r.markOf(make(0, 0), code::make(0, 0, 0), c); },
@@ -466,12 +467,12 @@ const FailureCase kFailures[] = {
      [](Register&) { makeUnreadable(); },
      [](Register& r, Catalogue&) { return int(r.setMark(make(0, 0), code::make(0, 0, 0), 1)); },
      0,
-     {kOpenForMarks}},
+     {kbmsg::withCause(kOpenForMarks, EISDIR)}},
     {"addGroup_unreadable",
      [](Register&) { makeUnreadable(); },
      [](Register& r, Catalogue&) { return r.addGroup("G"); },
      -1,
-     {kOpenForNames}},
+     {kbmsg::withCause(kOpenForNames, EISDIR)}},
     {"construction_uncreatable",
      [](Register&) { makeUncreatable(); },
      [](Register& r, Catalogue&) {
@@ -487,7 +488,7 @@ const FailureCase kFailures[] = {
          return 0;
      },
      0,
-     {kCannotOpenRegister}},
+     {kbmsg::withCause(kCannotOpenRegister, ELOOP)}},
     {"studentName_noGroup",
      [](Register&) {},
      [](Register& r, Catalogue&) { return int(r.studentName(make(15, 0)).size()); },

@@ -328,14 +328,16 @@ TEST_F(CommandsTest, RenameWithAnEmptyLineUsesTwoKindsOfBox) {
     EXPECT_EQ(notices.seen.size(), 1u);
 }
 
-TEST_F(CommandsTest, CancelledSubjectLineRenamesToABlank) {
+// Cancelling leaves a blank in the line; a name of blanks would look like a free slot, so the
+// rename is refused as an empty one and the subject keeps its name.
+TEST_F(CommandsTest, CancelledSubjectLineIsRefusedAsNoNewName) {
     buildTree();
     panel().showList(Level::Subject);
+    const std::string before = catalogue->subjectName(code::make(0));
     panel().cancelChoice();
     panel().renameItem();
-    EXPECT_EQ(catalogue->subjectName(code::make(0)), " ");
-    panel().pick();
-    EXPECT_EQ(notices.texts(), std::vector<std::string>{"А выбирать-то нечего..."});
+    EXPECT_EQ(catalogue->subjectName(code::make(0)), before);
+    EXPECT_EQ(notices.texts(), std::vector<std::string>{"Не задано новое название"});
 }
 
 // ---- delete ----------------------------------------------------------------------------------

@@ -65,10 +65,9 @@ void runTestProcedure(Session& session, bool rating, app::RandomSource& random) 
         if (!answerTest(session, run.draw(random))) return;
     }
     const int mark = run.finish();
-
-    char text[40];
-    std::snprintf(text, sizeof text, "   Ваша оценка - %d", mark);
-    msgBox(TRect(26, 7, 54, 13), cp::utf8ToCp866("Внимание!"), cp::utf8ToCp866(text), mfOKButton);
+    // A lost mark says so on a second line, in a box wide enough for it.
+    const TRect box = run.markLost() ? TRect(24, 7, 56, 14) : TRect(26, 7, 54, 13);
+    msgBox(box, cp::utf8ToCp866("Внимание!"), cp::utf8ToCp866(run.markText(mark)), mfOKButton);
 }
 
 void runTestProcedure(Session& session, bool rating) {
