@@ -49,6 +49,11 @@ void ChiselButton::paintFrame(QPainter& p) {
 
 void ChiselButton::paintFocus(QPainter& p, QRect around) {
     if (!hasFocus()) return;
+    // The focused button's outline doubles, so that it shows from afar, and its text is framed
+    // by dots.
+    p.setPen(chisel::kDark);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
     QPen dots(chisel::kDark, 1, Qt::DotLine);
     p.setPen(dots);
     p.setBrush(Qt::NoBrush);

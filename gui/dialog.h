@@ -1,8 +1,10 @@
 #pragma once
 // A dialog built from its resource table. It reaches its controls by id and routes their
 // notifications through a response table from id to member function; Esc sends the Cancel id,
-// Enter the default button's id (or OK), and Alt with a mnemonic letter presses its control in
-// the Russian and in the Latin keyboard layout.
+// Enter presses the focused push button or else sends the default button's id (or OK), Ctrl+Enter
+// always the default's; Tab and Shift+Tab move between controls (multi-line fields included,
+// where Ctrl+Tab types a tab), and Alt with a mnemonic letter presses its control in the Russian
+// and in the Latin keyboard layout.
 
 #include <QDialog>
 #include <functional>
@@ -87,10 +89,16 @@ class Dialog : public QDialog {
     void connectControl(int id, QWidget* widget);
     void activate(const Entry& entry);
     int defaultId() const;
+    // Enter: the focused push button when `focusedButtonFirst`, else the default button's id.
+    void pressEnter(bool focusedButtonFirst);
 
     DialogUnits units_;
     std::vector<Entry> entries_;  // in tab order
     std::map<int, std::function<void()>> responses_;
 };
+
+// A list offered for a choice: its first row current (where the first arrow key starts) but no row
+// selected, so that nothing acts on a row the user has not chosen.
+void makeFirstRowCurrent(QListWidget* list);
 
 }  // namespace klio::gui

@@ -19,6 +19,9 @@ constexpr int kMargin = 8;
 constexpr int kIconSide = 22;
 constexpr int kTextLeft = kMargin + kIconSide + 8;
 constexpr int kMaxTextWidth = 200;
+constexpr int kMaxWidth = 320;
+// Pixels of a title bar besides its caption: the window menu, the close box and the margins.
+constexpr int kTitleBarExtra = 96;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonGap = 8;
@@ -69,7 +72,14 @@ class Layout {
         const std::vector<ButtonInfo> buttons = buttonsOf(m.buttons);
         const int row = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
         const int textLeft = m.icon ? kTextLeft : kMargin;
-        const int width = std::max(textLeft + textWidth + kMargin, row + 2 * kMargin);
+        // The title bar holds the whole caption beside the close box: the box is no narrower.
+        QFont titleFont = font;
+        titleFont.setBold(true);
+        const int captionWidth =
+            unitsFor(QFontMetrics(titleFont).horizontalAdvance(captionOf(m)) + kTitleBarExtra,
+                     units.averageCharWidth(), 4);
+        const int width = std::max(
+            {textLeft + textWidth + kMargin, row + 2 * kMargin, std::min(captionWidth, kMaxWidth)});
         const int buttonsTop = kMargin + textHeight + kMargin;
         int x = (width - row) / 2;
         controls_.push_back({kTextId, ControlKind::Static, text_.c_str(), textLeft,
@@ -82,7 +92,7 @@ class Layout {
             x += kButtonWidth + kButtonGap;
         }
         resource_ = {caption_.c_str(), width,   buttonsTop + kButtonHeight + kMargin,
-                 kFamily,          kPoints, controls_};
+                     kFamily,          kPoints, controls_};
     }
     const DialogSpec& resource() const { return resource_; }
     static constexpr int kTextId = 100;
@@ -172,6 +182,9 @@ class MessageDialog : public Dialog {
             respond(kCancel, &MessageDialog::onCancel);
         }
         setText(Layout::kTextId, m.text);  // as given: a "&" in it is no mnemonic
+        // An empty caption stays empty on screen: the window system would put the program's
+        // name there in its own spelling.
+        if (windowTitle().isEmpty()) setWindowTitle(QStringLiteral(" "));
         if (m.icon) {
             auto* icon = new IconView(*m.icon, this);
             icon->setGeometry(units().rect(kMargin, kMargin, kIconSide, kIconSide));

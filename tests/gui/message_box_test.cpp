@@ -102,7 +102,24 @@ TEST(MessageBoxTest, ANullCaptionShowsTheProgramsNameAnEmptyOneNothing) {
     });
     m.caption = QString();
     showAndAct(m, [](Dialog& b) {
-        EXPECT_TRUE(b.windowTitle().isEmpty());
+        // Not empty to the window system, which would show "klio" instead.
+        EXPECT_EQ(b.windowTitle(), QStringLiteral(" "));
+        b.button(Dialog::kOk)->click();
+    });
+}
+
+TEST(MessageBoxTest, ABoxIsFixedInSizeAndWideEnoughForItsWholeCaption) {
+    // A short text: the caption alone sets the width.
+    const Message m{QStringLiteral("Нет"), QStringLiteral("Ошибка редактирования"),
+                    WinIcon::Exclamation, Buttons::Ok};
+    showAndAct(m, [](Dialog& b) {
+        QFont bold = b.font();
+        bold.setBold(true);
+        EXPECT_GT(
+            b.width(),
+            QFontMetrics(bold).horizontalAdvance(QStringLiteral("Ошибка редактирования")) + 64);
+        EXPECT_EQ(b.minimumSize(), b.maximumSize());
+        EXPECT_FALSE(b.windowFlags() & Qt::WindowMaximizeButtonHint);
         b.button(Dialog::kOk)->click();
     });
 }
