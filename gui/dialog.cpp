@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 #include "gui/buttons.h"
 #include "gui/chisel.h"
@@ -83,7 +84,7 @@ QWidget* Dialog::makeControl(const ControlSpec& c) {
                 return edit;
             }
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(this);
+            auto* list = new ChoiceList(this);
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->setUniformItemSizes(true);
@@ -286,6 +287,17 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ChoiceList::keyPressEvent(QKeyEvent* event) {
+    QListWidget::keyPressEvent(event);
+    // A move that stays on the current row (Home on the first row, Up on it) still chooses it.
+    static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Home, Qt::Key_End,
+                                     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right};
+    const bool move =
+        std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves);
+    if (move && selectedItems().isEmpty() && currentRow() >= 0)
+        setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
 }
 
 void makeFirstRowCurrent(QListWidget* list) {

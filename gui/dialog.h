@@ -7,6 +7,7 @@
 // and in the Latin keyboard layout.
 
 #include <QDialog>
+#include <QListWidget>
 #include <functional>
 #include <map>
 #include <vector>
@@ -16,7 +17,6 @@
 
 class QAbstractButton;
 class QLineEdit;
-class QListWidget;
 
 namespace klio::gui {
 
@@ -95,6 +95,18 @@ class Dialog : public QDialog {
     DialogUnits units_;
     std::vector<Entry> entries_;  // in tab order
     std::map<int, std::function<void()>> responses_;
+};
+
+// A dialog's list box: single selection, and a move of the keyboard that stays on the current row
+// (Home on the first) selects that row when none is selected.
+class ChoiceList : public QListWidget {
+    Q_OBJECT
+
+  public:
+    using QListWidget::QListWidget;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // A list offered for a choice: its first row current (where the first arrow key starts) but no row

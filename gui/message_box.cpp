@@ -1,6 +1,9 @@
 #include "gui/message_box.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <string>
@@ -166,8 +169,21 @@ class MessageDialog : public Dialog {
 
     Answer answer() const { return answer_; }
 
+  protected:
+    // Ctrl+C copies the caption and the text, so that a message can be quoted or read by a
+    // screen reader's helper.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(caption_ + QLatin1Char('\n') + text_);
+            return;
+        }
+        Dialog::keyPressEvent(event);
+    }
+
   private:
     MessageDialog(const Layout& layout, const Message& m) : Dialog(layout.resource(), m.owner) {
+        caption_ = captionOf(m);
+        text_ = m.text;
         const bool yesNo = m.buttons == Buttons::YesNo;
         answer_ = m.buttons == Buttons::Ok ? Answer::Ok : (yesNo ? Answer::No : Answer::Cancel);
         respond(kOk, &MessageDialog::onOk);
@@ -203,6 +219,8 @@ class MessageDialog : public Dialog {
     void onNo() { finish(Answer::No); }
 
     Answer answer_;
+    QString caption_;
+    QString text_;
 };
 
 }  // namespace

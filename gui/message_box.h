@@ -33,7 +33,8 @@ class MessageBoxes {
 };
 
 // The real box: a chiselled dialog with a drawn icon and glyph buttons ("&Да", "&Нет", "&Ок",
-// "&Отмена"). Esc answers Cancel or No; the close box the same.
+// "&Отмена"). Esc answers Cancel or No; the close box the same. Ctrl+C copies the caption and
+// the text.
 class QtMessageBoxes final : public MessageBoxes {
   public:
     Answer show(const Message& message) override;

@@ -146,8 +146,7 @@ TEST_F(Keys, AListButtonByItsAltKeyOrByClickLeavesTheListToPickFrom) {
         EXPECT_EQ(focus(), list()) << byClick;
         EXPECT_EQ(list()->currentRow(), 0) << byClick;
         EXPECT_TRUE(list()->selectedItems().isEmpty()) << byClick << ": no row chosen yet";
-        key(Qt::Key_Down);
-        key(Qt::Key_Home);
+        key(Qt::Key_Home);  // on the current row: chooses it
         EXPECT_EQ(list()->selectedItems().size(), 1);
         key(Qt::Key_Return);
         EXPECT_EQ(d().text(id::kGroupField), QStringLiteral("9Б")) << byClick;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -122,6 +123,18 @@ TEST(MessageBoxTest, ABoxIsFixedInSizeAndWideEnoughForItsWholeCaption) {
         EXPECT_FALSE(b.windowFlags() & Qt::WindowMaximizeButtonHint);
         b.button(Dialog::kOk)->click();
     });
+}
+
+TEST(MessageBoxTest, CtrlCCopiesTheCaptionAndTheText) {
+    const Message m{QStringLiteral("   Ваша оценка - 5"), QString(), WinIcon::Information,
+                    Buttons::Ok};
+    QGuiApplication::clipboard()->clear();
+    showAndAct(m, [](Dialog& b) {
+        QTest::keyClick(&b, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(b.isVisible());
+        b.button(Dialog::kOk)->click();
+    });
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\n   Ваша оценка - 5"));
 }
 
 TEST(MessageBoxTest, AnAmpersandInTheTextIsShownAsIs) {
