@@ -46,6 +46,7 @@ status=0
     >/dev/null 2>"$work/nodisplay.err" || status=$?
 [ "$status" = 1 ] || fail "exit status $status without a display"
 grep -q 'не удалось открыть дисплей' "$work/nodisplay.err" || fail "no clear message: $(cat "$work/nodisplay.err")"
+[ "$(wc -l <"$work/nodisplay.err")" = 1 ] || fail "more than our one line: $(cat "$work/nodisplay.err")"
 [ -z "$(ls -A "$work/nodisplay")" ] || fail "files made without a display"
 
 # A knowledge-base directory that is not there: a clear message and status 1.
@@ -222,10 +223,10 @@ file_appears() {
 }
 
 # Export: the lesson chosen through the cascade (Пр&едмет, Те&ма, &Урок: the keys t, v, e), then
-# "&Экспорт" and its default button.
+# "&Экспорт" and its default button. A list button leaves no row chosen: Home chooses the first.
 for key in alt+t alt+v alt+e; do
     keys "$main" "$key"
-    xdotool key Return
+    xdotool key Home Return
 done
 keys "$main" alt+apostrophe
 export_dialog=$(window_named '^Экспорт$')
