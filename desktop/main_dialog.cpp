@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -102,6 +103,7 @@ MainDialog::MainDialog(Session& session, ListBoxRefresh& refresh)
         connect(field, &QLineEdit::textEdited, this, [this, level] { typedInto(level); });
     }
     connect(edit(id::kImportField), &QLineEdit::textEdited, this, [this] { imports_.typedInto(); });
+    showBaseInTitle();
     initialState();
 }
 
@@ -354,6 +356,13 @@ void MainDialog::chooseKnowledgeBase() {
     resetPanel();
     ChBase choice(this, session_);
     choice.exec();
+    showBaseInTitle();
+}
+
+void MainDialog::showBaseInTitle() {
+    // The knowledge base is the current directory; the title names it after the caption.
+    setWindowTitle(QString::fromUtf8(kMainDialog.caption) + QStringLiteral("— ") +
+                   QDir::toNativeSeparators(QDir::currentPath()));
 }
 
 void MainDialog::exportLessons() {

@@ -73,6 +73,7 @@ class MainDialog : public gui::Dialog {
     void initialState();
     void emptyPassword();
     void emptyList();
+    void showBaseInTitle();
     // Lists `level`; `typed` is the field typed into (kept, and keeping the focus), or nullptr.
     void showLevel(Level level, QLineEdit* typed);
     int fieldIdOf(const QLineEdit* field) const;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <algorithm>
 
 #include "gui/buttons.h"
@@ -298,6 +299,16 @@ void ChoiceList::keyPressEvent(QKeyEvent* event) {
         std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves);
     if (move && selectedItems().isEmpty() && currentRow() >= 0)
         setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+}
+
+void placeOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    // move() places a window's frame, not its client area: the title bar stays on the screen.
+    window->move(area.left() + std::max(0, (area.width() - size.width()) / 2),
+                 area.top() + std::max(0, (area.height() - size.height()) / 2));
 }
 
 void makeFirstRowCurrent(QListWidget* list) {

@@ -109,6 +109,10 @@ class ChoiceList : public QListWidget {
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// Places a window (before it is shown) in the middle of its screen's free area, its frame's top
+// left corner never off the screen, so that its title bar can always be reached.
+void placeOnScreen(QWidget* window);
+
 // A list offered for a choice: its first row current (where the first arrow key starts) but no row
 // selected, so that nothing acts on a row the user has not chosen.
 void makeFirstRowCurrent(QListWidget* list);

@@ -41,6 +41,8 @@ constexpr ButtonInfo kOkButton{Dialog::kOk, "&Ок", Glyph::Ok, Answer::Ok};
 constexpr ButtonInfo kCancelButton{Dialog::kCancel, "&Отмена", Glyph::Cancel, Answer::Cancel};
 constexpr ButtonInfo kYesButton{kIdYes, "&Да", Glyph::Yes, Answer::Yes};
 constexpr ButtonInfo kNoButton{kIdNo, "&Нет", Glyph::No, Answer::No};
+constexpr ButtonInfo kLatinYesButton{kIdYes, "&Yes", Glyph::Yes, Answer::Yes};
+constexpr ButtonInfo kLatinNoButton{kIdNo, "&No", Glyph::No, Answer::No};
 
 std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
     switch (buttons) {
@@ -48,6 +50,8 @@ std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
             return {kOkButton, kCancelButton};
         case Buttons::YesNo:
             return {kYesButton, kNoButton};
+        case Buttons::YesNoLatin:
+            return {kLatinYesButton, kLatinNoButton};
         case Buttons::Ok:
             break;
     }
@@ -184,7 +188,7 @@ class MessageDialog : public Dialog {
     MessageDialog(const Layout& layout, const Message& m) : Dialog(layout.resource(), m.owner) {
         caption_ = captionOf(m);
         text_ = m.text;
-        const bool yesNo = m.buttons == Buttons::YesNo;
+        const bool yesNo = m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoLatin;
         answer_ = m.buttons == Buttons::Ok ? Answer::Ok : (yesNo ? Answer::No : Answer::Cancel);
         respond(kOk, &MessageDialog::onOk);
         respond(kIdYes, &MessageDialog::onYes);

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace klio::gui {
 
-enum class Buttons { Ok, OkCancel, YesNo };
+// YesNoLatin: Yes and No labelled "&Yes" and "&No", for a text that names them so.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoLatin };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Message {

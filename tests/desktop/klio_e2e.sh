@@ -108,7 +108,7 @@ fi
 about=$(window_named '^О программе$')
 [ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size"
 [ "$(stat -c %s "$work/kb/jurnal.txt")" = 114975 ] || fail "jurnal.txt size"
-main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ $'
+main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — /'
 [ -z "$(xdo search --onlyvisible --name "$main_title" 2>/dev/null || true)" ] ||
     fail "the main dialog shows before the About box is closed"
 keys "$about" Return

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,8 +44,10 @@ TEST_F(KlioFrame, StartMakesBothFilesAndShowsTheLockedDialogAtItsResourceSize) {
     EXPECT_EQ(state().currentStudent, kNoStudent);
 
     MainDialog& d = dialog();
+    // The caption, then the knowledge base open.
     EXPECT_EQ(d.windowTitle(),
-              QStringLiteral("ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ "));
+              QStringLiteral("ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — ") +
+                  QDir::currentPath());
     const gui::DialogUnits units(gui::dialogFont(QStringLiteral("Courier New Cyr"), 10));
     EXPECT_EQ(d.size(), units.size(308, 229));
     EXPECT_EQ(d.minimumSize(), d.maximumSize());

@@ -89,10 +89,10 @@ pick_first t 102 || fail "no subject picked"  # "Пр&едмет": е lies on T
 pick_first v 123 || fail "no topic picked"    # "Те&ма": м lies on V
 pick_first e 144 || fail "no lesson picked"   # "&Урок": у lies on E
 
-# Self-test ("&Самотест": С on C), OK ("&Ок": О on J), a 5 wanted ("&Да": Д on L).
+# Self-test ("&Самотест": С on C), OK ("&Ок": О on J), a 5 wanted ("&Yes").
 keys "$main" alt+c alt+j
 wish=$(window_named '^Желаемая оценка$')
-keys "$wish" alt+l
+keys "$wish" alt+y  # "&Yes"
 declare -A answers=([5]=47 [6]=999 [7]=40)
 for round in 1 2 3; do
     test_window=$(window_named '^Тест : [567]$')

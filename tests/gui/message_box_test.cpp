@@ -53,6 +53,8 @@ TEST(MessageBoxTest, EachButtonSetShowsItsLabelsAndGlyphsAndEscGivesTheSafeAnswe
          {{Dialog::kOk, "Ок", Glyph::Ok}, {Dialog::kCancel, "Отмена", Glyph::Cancel}},
          Answer::Cancel},
         {Buttons::YesNo, {{kIdYes, "Да", Glyph::Yes}, {kIdNo, "Нет", Glyph::No}}, Answer::No},
+        // For a text that says "Yes" and "No".
+        {Buttons::YesNoLatin, {{kIdYes, "Yes", Glyph::Yes}, {kIdNo, "No", Glyph::No}}, Answer::No},
     };
     for (const Case& c : cases) {
         Message m{QStringLiteral(" Подтвердите удаление - ОК"), QStringLiteral("ВНИМАНИЕ!"),
