@@ -42,6 +42,7 @@ void Dialog::build(const DialogSpec& resource) {
     // Panels lie under the controls drawn on them.
     for (const Entry& e : entries_) {
         if (qobject_cast<ShadePanel*>(e.widget)) e.widget->lower();
+        if (auto* list = qobject_cast<ChoiceList*>(e.widget)) list->fitWholeRows();
     }
 }
 
@@ -288,6 +289,16 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ChoiceList::fitWholeRows() {
+    addItem(QStringLiteral("X"));
+    const int row = sizeHintForRow(0);
+    delete takeItem(0);
+    if (row <= 0) return;
+    const int frame = 2 * frameWidth();
+    const int rows = std::max(1, (height() - frame) / row);
+    resize(width(), rows * row + frame);
 }
 
 void ChoiceList::keyPressEvent(QKeyEvent* event) {

@@ -104,6 +104,8 @@ class ChoiceList : public QListWidget {
 
   public:
     using QListWidget::QListWidget;
+    // Shortens the list to a whole number of rows, so that no half row shows at the bottom.
+    void fitWholeRows();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
