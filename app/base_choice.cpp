@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/export.h"
 #include "common/codepage.h"
 #include "kb/env.h"
 #include "kb/kb_lock.h"
@@ -45,6 +46,8 @@ std::vector<BaseRow> baseRows(const std::filesystem::path& dir) {
         const std::string name = it->path().filename().string();
         std::error_code typeError;
         if (name.empty() || name.front() == '.' || !it->is_directory(typeError)) continue;
+        // The export's own directory holds exported lessons, never a knowledge base.
+        if (name == ExportOptions{}.directory) continue;
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -18,7 +18,7 @@ struct BaseRow {
 };
 
 // Row 0 "Текущая база знаний", "[..]" when `dir` has a parent, then "[name]" for every
-// subdirectory that is not hidden, in name order.
+// subdirectory that is not hidden and is not the export's default directory, in name order.
 std::vector<BaseRow> baseRows(const std::filesystem::path& dir = ".");
 
 enum class BaseChange { Unchanged, Changed, CannotEnter, CannotCreate };

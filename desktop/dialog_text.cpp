@@ -59,4 +59,11 @@ void popUpOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset) {
     dialog.move(corner + QPoint(dialog.units().x(offset.x), dialog.units().y(offset.y)));
 }
 
+Leave askLeave(gui::MessageBoxes& boxes, QWidget* owner) {
+    const gui::Answer answer =
+        boxes.show({QStringLiteral("Вы хотите выйти без записи?"), QStringLiteral("Внимание!"),
+                    WinIcon::Question, gui::Buttons::YesNo, owner});
+    return answer == gui::Answer::No ? Leave::Save : Leave::WithoutSaving;
+}
+
 }  // namespace klio::desktop

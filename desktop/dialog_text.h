@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "desktop/test_resources.h"
+#include "gui/message_box.h"
 #include "kb/catalogue.h"
 
 class QPlainTextEdit;
@@ -30,5 +31,10 @@ std::string shownText(QPlainTextEdit* edit);
 // Makes `dialog` a popup with a caption, a system menu and a close box (no minimize or maximize)
 // that opens at `offset` dialog units from its parent's top left corner.
 void popUpOver(gui::Dialog& dialog, QWidget* parent, DialogOffset offset);
+
+// An authoring dialog left by Esc or its close box with changes: "Вы хотите выйти без записи?".
+// Yes (and Esc or the close box of the question) leaves without saving, No saves first.
+enum class Leave { WithoutSaving, Save };
+Leave askLeave(gui::MessageBoxes& boxes, QWidget* owner);
 
 }  // namespace klio::desktop

@@ -25,14 +25,23 @@ ImportField::~ImportField() {
 }
 
 void ImportField::list() {
+    dialog_.edit(id::kImportField)->clear();
+    show();
+    dialog_.listBox(id::kList)->setFocus();
+}
+
+void ImportField::typedInto() {
+    if (session_.state.currentField != id::kImportField) show();
+}
+
+void ImportField::show() {
     session_.state.currentField = id::kImportField;
     list_.clearChoice();
     QListWidget* rows = dialog_.listBox(id::kList);
     rows->clear();
-    dialog_.edit(id::kImportField)->clear();
     for (std::size_t i = 0; i < list_.size(); ++i)
         rows->addItem(gui::fromAnsi(app::ImportList::displayText(list_.item(i))));
-    rows->setFocus();
+    gui::makeFirstRowCurrent(rows);
 }
 
 void ImportField::pick(int row) {
@@ -57,8 +66,11 @@ void ImportField::add() {
 
 void ImportField::remove(int row) {
     QListWidget* rows = dialog_.listBox(id::kList);
+    const bool chosen = row >= 0 && session_.state.importIndex == row;
     if (row >= rows->count() || !list_.remove(row)) return;
     delete rows->takeItem(row);
+    // The deleted item's text leaves the field with it.
+    if (chosen) dialog_.edit(id::kImportField)->clear();
 }
 
 void ImportField::clear() {

@@ -31,6 +31,7 @@ class ImportField {
     void setLauncher(app::ProgramLauncher& launcher) { launcher_ = &launcher; }
 
     void list();           // "&Импорт"
+    void typedInto();      // typing into the import field: it becomes the current field
     void pick(int row);    // a double click, or OK on a row, while the import list is listed
     void add();            // "До&бавить" with the import field current
     void remove(int row);  // "Уда&лить" with the import field current, once confirmed
@@ -38,6 +39,9 @@ class ImportField {
     void runCurrent();     // OK in mode 4
 
   private:
+    // The import list in the list box, the import field current.
+    void show();
+
     gui::Dialog& dialog_;
     Session& session_;
     DetachedLauncher detached_;

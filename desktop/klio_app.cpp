@@ -7,6 +7,7 @@
 #include "desktop/about_box.h"
 #include "desktop/quit_signals.h"
 #include "desktop/resort_dialog.h"
+#include "gui/dialog.h"
 
 namespace klio::desktop {
 bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
@@ -50,6 +51,7 @@ int KlioApp::run() {
     QuitOnSignals quitOnSignals;
     showAbout();
     if (QuitOnSignals::caught()) return 0;
+    gui::placeOnScreen(main_.get());
     main_->show();
     const int status = QApplication::exec();
     // Ended by a signal (a logout, Ctrl-C): no question that would hold the end up. The stores

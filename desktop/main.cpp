@@ -23,22 +23,17 @@ using namespace klio::desktop;
 
 QtMessageHandler previousHandler = nullptr;
 bool starting = true;
-// The platform plugin's own words while the display is opened, shown only if that fails.
-std::string platformWords;
 
 // Qt ends the process when no display can be opened; say so plainly and exit with status 1.
+// While the display is opened, the platform plugin's own words (in English, and misleading: "could
+// not load ... even though it was found") are held back: only our message is shown.
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    // Qt's own last words ("reinstalling may fix this") would mislead; the plugin's are kept.
     if (starting && type == QtFatalMsg) {
         std::cerr << "klio: не удалось открыть дисплей: программе нужен графический сеанс "
-                     "(X11 или Wayland; переменная DISPLAY или WAYLAND_DISPLAY).\n"
-                  << platformWords;
+                     "(X11 или Wayland; переменная DISPLAY или WAYLAND_DISPLAY).\n";
         std::_Exit(1);
     }
-    if (starting && context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) {
-        platformWords += "klio: " + text.toStdString() + "\n";
-        return;
-    }
+    if (starting && context.category && std::strncmp(context.category, "qt.qpa", 6) == 0) return;
     if (previousHandler) previousHandler(type, context, text);
 }
 

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <array>
@@ -93,6 +95,15 @@ MainDialog::MainDialog(Session& session, ListBoxRefresh& refresh)
         setResponse(wordsOf(level).listButton, [this, level] { listLevel(level); });
     }
     setModeRun(kModeExternal, [this] { runExternalProgram(); });
+    for (int l = 0; l < kLevelCount; ++l) {
+        const auto level = static_cast<Level>(l);
+        QLineEdit* field = edit(fieldOf(level));
+        // A field takes no more than its level stores, so the limit shows while typing.
+        field->setMaxLength(static_cast<int>(app::longestName(level)));
+        connect(field, &QLineEdit::textEdited, this, [this, level] { typedInto(level); });
+    }
+    connect(edit(id::kImportField), &QLineEdit::textEdited, this, [this] { imports_.typedInto(); });
+    showBaseInTitle();
     initialState();
 }
 
@@ -187,9 +198,20 @@ void MainDialog::say(const char* text, std::optional<QString> caption,
 }
 
 void MainDialog::listLevel(Level level) {
+    showLevel(level, nullptr);
+}
+
+void MainDialog::typedInto(Level level) {
+    if (selection_.current() == level) return;
+    showLevel(level, edit(fieldOf(level)));
+}
+
+void MainDialog::showLevel(Level level, QLineEdit* typed) {
     selection_.enter(level);
-    for (int l = static_cast<int>(level); l <= static_cast<int>(chainEnd(level)); ++l)
-        edit(fieldOf(static_cast<Level>(l)))->clear();
+    for (int l = static_cast<int>(level); l <= static_cast<int>(chainEnd(level)); ++l) {
+        QLineEdit* field = edit(fieldOf(static_cast<Level>(l)));
+        if (field != typed) field->clear();
+    }
     if (const auto parent = selection_.missingParent(level)) {
         say(wordsOf(level).beforeParent, QStringLiteral("Неверный выбор"), std::nullopt);
         listLevel(*parent);
@@ -198,9 +220,9 @@ void MainDialog::listLevel(Level level) {
     QListWidget* list = listBox(id::kList);
     list->clear();
     for (const std::string& name : selection_.names(level)) list->addItem(gui::fromAnsi(name));
-    // As in the text edition: the list takes the focus on its first row, so Enter picks at once.
-    if (list->count() > 0) list->setCurrentRow(0);
-    list->setFocus();
+    gui::makeFirstRowCurrent(list);
+    // A list button hands the keyboard to the list; typing keeps it in the field.
+    if (!typed) list->setFocus();
 }
 
 int MainDialog::selectedRow() const {
@@ -290,7 +312,14 @@ void MainDialog::deleteRow() {
     }
     const auto level = selection_.current();
     if (!level) return;
-    selection_.remove(*level, selectedRow());
+    const int row = selectedRow();
+    const bool chosen = row >= 0 && selection_.slot(*level) == row;
+    selection_.remove(*level, row);
+    // The deleted choice leaves no name behind in its field, nor in the fields below it.
+    if (chosen && !selection_.chosen(*level)) {
+        for (int l = static_cast<int>(*level); l <= static_cast<int>(chainEnd(*level)); ++l)
+            edit(fieldOf(static_cast<Level>(l)))->clear();
+    }
 }
 
 void MainDialog::showReport() {
@@ -299,6 +328,8 @@ void MainDialog::showReport() {
     QListWidget* list = listBox(id::kList);
     list->clear();
     for (const std::string& line : *lines) list->addItem(gui::fromAnsi(line));
+    gui::makeFirstRowCurrent(list);
+    list->setFocus();
 }
 
 void MainDialog::clearCurrentField() {
@@ -325,6 +356,13 @@ void MainDialog::chooseKnowledgeBase() {
     resetPanel();
     ChBase choice(this, session_);
     choice.exec();
+    showBaseInTitle();
+}
+
+void MainDialog::showBaseInTitle() {
+    // The knowledge base is the current directory; the title names it after the caption.
+    setWindowTitle(QString::fromUtf8(kMainDialog.caption) + QStringLiteral("— ") +
+                   QDir::toNativeSeparators(QDir::currentPath()));
 }
 
 void MainDialog::exportLessons() {
@@ -347,6 +385,27 @@ void MainDialog::showHelp() {
     HelpWindow help(over ? over : this, session_.helpFiles);
     help.exec();
     helpOpen_ = false;
+}
+
+void MainDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const auto* field = qobject_cast<QLineEdit*>(focusWidget());
+    if (enter && mods == Qt::NoModifier && field) {
+        // Enter in a name field adds the typed name where "До&бавить" would, and nothing where
+        // that button is closed (no mode runs from a field).
+        if (field != edit(id::kPasswordField) && button(id::kAdd)->isEnabled() &&
+            session_.state.currentField == fieldIdOf(field))
+            addName();
+        return;
+    }
+    Dialog::keyPressEvent(event);
+}
+
+int MainDialog::fieldIdOf(const QLineEdit* field) const {
+    for (int id : kNameFields)
+        if (edit(id) == field) return id;
+    return id::kUnnamed;
 }
 
 void MainDialog::closeEvent(QCloseEvent* event) {

@@ -41,6 +41,9 @@ class MainDialog : public gui::Dialog {
     void checkPassword();  // the password field, on every change
     void resetPanel();     // "&R"
     void listLevel(Level level);  // "Пр&едмет", "Те&ма", "&Урок", "&Тест", "&Группа", "Сту&дент"
+    // Typing into a level's field: the list shows that level (as its button would, the typed
+    // text kept and the focus left in the field), so that add and rename act on it.
+    void typedInto(Level level);
     void pickRow();            // a double click in the list, or OK while the list has the focus
     void clearCurrentField();  // "&Кэнсел" and Esc
     void addName();            // "До&бавить"
@@ -64,11 +67,16 @@ class MainDialog : public gui::Dialog {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void initialState();
     void emptyPassword();
     void emptyList();
+    void showBaseInTitle();
+    // Lists `level`; `typed` is the field typed into (kept, and keeping the focus), or nullptr.
+    void showLevel(Level level, QLineEdit* typed);
+    int fieldIdOf(const QLineEdit* field) const;
     // The row selected in the list, or -1.
     int selectedRow() const;
     // The text of the current field in code page 1251, at most kNameInputMax bytes; empty

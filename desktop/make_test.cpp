@@ -1,6 +1,8 @@
 #include "desktop/make_test.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 
 #include "desktop/dialog_text.h"
 #include "desktop/ids.h"
@@ -12,6 +14,7 @@ namespace klio::desktop {
 namespace {
 
 constexpr int kTextFields[] = {id::kTestTask, id::kTestAnswer, id::kTestHint};
+constexpr int kTimeDigits = 3;
 
 }  // namespace
 
@@ -25,15 +28,38 @@ MakeTest::MakeTest(Session& session, QWidget* parent)
 
     const CatalogueCode test = session_.state.currentCode;
     setText(id::kTestOrigin, originText(session_.kb.catalogue(), test, true));
-    setWindowTitle(QStringLiteral("Тест : ") + gui::fromAnsi(session_.kb.catalogue().testName(test)));
+    setWindowTitle(QStringLiteral("Тест : ") +
+                   gui::fromAnsi(session_.kb.catalogue().testName(test)));
     const TypeTest& record = draft_.record();
+    // The time field takes what a test stores: up to three digits.
+    edit(id::kTestTime)->setMaxLength(kTimeDigits);
+    edit(id::kTestTime)
+        ->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
     setText(id::kTestTime, QString::fromStdString(draft_.timeText()));
     setText(id::kTestTask, editorText(linesToText(record.task)));
     setText(id::kTestAnswer, editorText(linesToText(record.answer)));
     setText(id::kTestHint, editorText(linesToText(record.hint)));
     setChecked(id::kTestReady, record.ready != 0);
     setChecked(id::kTestHard, record.hard != 0);
+    original_ = shown();
     control(id::kTestOrigin)->setFocus();
+}
+
+QStringList MakeTest::shown() const {
+    QStringList fields;
+    for (int field : {id::kTestTime, id::kTestTask, id::kTestAnswer, id::kTestHint})
+        fields << text(field);
+    for (int flag : {id::kTestHard, id::kTestReady}) fields << QString::number(isChecked(flag));
+    return fields;
+}
+
+void MakeTest::reject() {
+    if (shown() == original_ || askLeave(session_.messages, this) == Leave::WithoutSaving) {
+        Dialog::reject();
+        return;
+    }
+    save();
 }
 
 void MakeTest::save() {

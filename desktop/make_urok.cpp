@@ -22,7 +22,20 @@ MakeUrok::MakeUrok(Session& session, QWidget* parent)
     setWindowTitle(QStringLiteral("Урок : ") +
                    gui::fromAnsi(session_.kb.catalogue().lessonName(lesson)));
     setText(id::kLessonText, editorText(draft_.text()));
+    original_ = shown();
     control(id::kLessonText)->setFocus();
+}
+
+QString MakeUrok::shown() const {
+    return text(id::kLessonText);
+}
+
+void MakeUrok::reject() {
+    if (shown() == original_ || askLeave(session_.messages, this) == Leave::WithoutSaving) {
+        Dialog::reject();
+        return;
+    }
+    save();
 }
 
 void MakeUrok::save() {

@@ -1,7 +1,8 @@
 #pragma once
 // The lesson authoring dialog: the chosen lesson's text in a wrapping editor; OK stores the rows
-// as the editor shows them as a new version, Esc and the close box leave without saving. The
-// draft (application layer) writes the index back whenever the dialog goes.
+// as the editor shows them as a new version. Esc and the close box leave at once while the text is
+// as it came, else after asking whether to leave without saving. The draft (application layer)
+// writes the index back whenever the dialog goes.
 
 #include "app/lesson_draft.h"
 #include "desktop/session.h"
@@ -15,10 +16,15 @@ class MakeUrok : public gui::Dialog {
 
     // OK: saves and closes; a save the store refused keeps the dialog open with the text.
     void save();
+    // Esc and the close box.
+    void reject() override;
 
   private:
+    QString shown() const;
+
     Session& session_;
     app::LessonDraft draft_;
+    QString original_;
 };
 
 }  // namespace klio::desktop

@@ -31,10 +31,13 @@ constexpr std::array kShowTestControls = {
     ControlSpec{id::kUnnamed, Static, kTimeLabel, 7, 157, 100, 10},
     ControlSpec{id::kAnswerSeconds, Edit, nullptr, 111, 156, 19, 12, gui::kReadOnly},
     ControlSpec{id::kUnnamed, Static, kSecondsLabel, 133, 157, 16, 9},
-    ControlSpec{id::kAnswerCheck, GlyphButton, "OK", 65, 184, 32, 20, gui::kPlain, Glyph::Ok},
-    ControlSpec{id::kAnswerClose, GlyphButton, nullptr, 65, 184, 32, 20, gui::kDefault,
+    // OK and the close button after the verdict share a place, each the default while shown, so
+    // that Ctrl+Enter hands the answer in and Enter then goes on.
+    ControlSpec{id::kAnswerCheck, GlyphButton, "&OK", 55, 184, 52, 20, gui::kDefault, Glyph::Ok},
+    ControlSpec{id::kAnswerClose, GlyphButton, "&Закрыть", 55, 184, 52, 20, gui::kDefault,
                 Glyph::Abort},
-    ControlSpec{id::kAnswerHint, GlyphButton, nullptr, 218, 164, 32, 20, gui::kPlain, Glyph::Help},
+    ControlSpec{id::kAnswerHint, GlyphButton, "&Подсказка", 200, 164, 66, 20, gui::kPlain,
+                Glyph::Help},
     ControlSpec{id::kAnswerVerdict, Static, nullptr, 23, 210, 121, 8},
 };
 
@@ -57,7 +60,7 @@ constexpr std::array kMakeTestControls = {
     ControlSpec{id::kUnnamed, Static, kSecondsLabel, 132, 162, 16, 10},
     ControlSpec{id::kTestHard, Check, "Тест повышенной сложности", 6, 183, 107, 10},
     ControlSpec{id::kTestReady, Check, "Готовность к эксплуатации", 6, 200, 107, 10},
-    ControlSpec{id::kOk, GlyphButton, "OK", 121, 188, 32, 20, gui::kDefault, Glyph::Ok},
+    ControlSpec{id::kOk, GlyphButton, "&OK", 121, 188, 32, 20, gui::kDefault, Glyph::Ok},
 };
 
 }  // namespace

@@ -14,7 +14,7 @@ void TestRunCommand::run(bool rating) {
     const bool hard =
         session_.messages.show({QStringLiteral("Нажмите Yes для тестирования на 5,иначе - No"),
                                 QStringLiteral("Желаемая оценка"), WinIcon::Question,
-                                gui::Buttons::YesNo}) == gui::Answer::Yes;
+                                gui::Buttons::YesNoLatin}) == gui::Answer::Yes;
     const auto refusal = testRun.prepare(hard);
     if (refusal == app::TestRun::Refusal::NoLesson) return;
     if (refusal == app::TestRun::Refusal::TooFewTests) {

@@ -24,6 +24,11 @@ bool Viewers::show(const QString& file) {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program_);
     process->setArguments({file});
+    // Each viewer opens a step below the last one still open, not all at the same spot.
+    std::erase_if(running_, [](const auto& p) { return p->state() == QProcess::NotRunning; });
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kPlaceVariable), QString::number(running_.size()));
+    process->setProcessEnvironment(env);
     process->start();
     if (!process->waitForStarted()) return false;
     running_.push_back(std::move(process));

@@ -13,6 +13,8 @@ namespace klio::desktop {
 class Viewers {
   public:
     static constexpr const char* kProgramName = "viewer";
+    // Tells a viewer how many viewers are open before it, so that it opens a step further on.
+    static constexpr const char* kPlaceVariable = "KLIO_VIEWER_PLACE";
 
     // The viewer beside klio's own program, else the one on PATH; "" when there is none.
     static QString findProgram();

@@ -49,6 +49,11 @@ void ChiselButton::paintFrame(QPainter& p) {
 
 void ChiselButton::paintFocus(QPainter& p, QRect around) {
     if (!hasFocus()) return;
+    // The focused button's outline doubles, so that it shows from afar, and its text is framed
+    // by dots.
+    p.setPen(chisel::kDark);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
     QPen dots(chisel::kDark, 1, Qt::DotLine);
     p.setPen(dots);
     p.setBrush(Qt::NoBrush);
@@ -85,12 +90,16 @@ void GlyphButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing, false);
     const QRect textBox(static_cast<int>(glyphBox.right()) + 1, c.top(),
                         c.right() - static_cast<int>(glyphBox.right()), c.height());
-    // A label wider than its place starts right of the glyph and is cut at the edge.
-    const bool fits =
-        fontMetrics().boundingRect(textBox, Qt::TextShowMnemonic, markedText()).width() <=
-        textBox.width();
-    chisel::text(p, textBox, fits ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter),
-                 markedText(), isEnabled());
+    // A label wider than its place is set smaller until it fits, never cut at the edge.
+    const int needed =
+        fontMetrics().boundingRect(textBox, Qt::TextShowMnemonic, markedText()).width() + 2;
+    if (needed > textBox.width()) {
+        QFont smaller = font();
+        smaller.setPointSizeF(font().pointSizeF() * textBox.width() / needed);
+        p.setFont(smaller);
+    }
+    chisel::text(p, textBox, Qt::AlignCenter, markedText(), isEnabled());
+    p.setFont(font());
     paintFocus(p, textBox.adjusted(1, 2, -1, -2));
 }
 

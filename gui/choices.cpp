@@ -60,6 +60,8 @@ void ChoiceButton::paintEvent(QPaintEvent*) {
     const QRect textBox = rect().adjusted(box.right() + kGap, 0, 0, 0);
     chisel::text(p, textBox, Qt::AlignLeft | Qt::AlignVCenter, marked_, isEnabled());
     if (hasFocus()) {
+        // Only the outline: the brush may still hold the radio's filled mark.
+        p.setBrush(Qt::NoBrush);
         p.setPen(QPen(chisel::kDark, 1, Qt::DotLine));
         const QRect used = p.boundingRect(textBox, Qt::AlignLeft | Qt::AlignVCenter, text());
         p.drawRect(fontMetrics()

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <algorithm>
 
 #include "gui/buttons.h"
 #include "gui/chisel.h"
@@ -16,7 +18,8 @@
 namespace klio::gui {
 
 Dialog::Dialog(const DialogSpec& resource, QWidget* parent)
-    : QDialog(parent), units_(dialogFont(QString::fromUtf8(resource.fontFamily), resource.pointSize)) {
+    : QDialog(parent),
+      units_(dialogFont(QString::fromUtf8(resource.fontFamily), resource.pointSize)) {
     setFont(dialogFont(QString::fromUtf8(resource.fontFamily), resource.pointSize));
     setWindowTitle(QString::fromUtf8(resource.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -39,6 +42,7 @@ void Dialog::build(const DialogSpec& resource) {
     // Panels lie under the controls drawn on them.
     for (const Entry& e : entries_) {
         if (qobject_cast<ShadePanel*>(e.widget)) e.widget->lower();
+        if (auto* list = qobject_cast<ChoiceList*>(e.widget)) list->fitWholeRows();
     }
 }
 
@@ -67,8 +71,13 @@ QWidget* Dialog::makeControl(const ControlSpec& c) {
             if (c.style & kMultiLine) {
                 auto* edit = new QPlainTextEdit(this);
                 edit->setReadOnly(c.style & kReadOnly);
-                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                // A read-only pane shows a scroll bar only when its text needs one.
+                edit->setVerticalScrollBarPolicy((c.style & kReadOnly) ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOn);
                 edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+                // Tab and Shift+Tab leave the field as in every other control; Ctrl+Tab types
+                // a tab (see eventFilter).
+                edit->setTabChangesFocus(true);
                 return edit;
             } else {
                 auto* edit = new QLineEdit(this);
@@ -77,7 +86,7 @@ QWidget* Dialog::makeControl(const ControlSpec& c) {
                 return edit;
             }
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(this);
+            auto* list = new ChoiceList(this);
             list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->setUniformItemSizes(true);
@@ -214,6 +223,17 @@ bool Dialog::pressMnemonic(int qtKey) {
     return false;
 }
 
+void Dialog::pressEnter(bool focusedButtonFirst) {
+    // Only a push button is pressed by Enter: on a radio button or a check box Enter means the
+    // dialog's default, as everywhere else.
+    auto* b = qobject_cast<ChiselButton*>(focusWidget());
+    if (focusedButtonFirst && b && b->isVisible() && b->isEnabled()) {
+        b->click();
+    } else {
+        notify(defaultId());
+    }
+}
+
 void Dialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
@@ -221,11 +241,7 @@ void Dialog::keyPressEvent(QKeyEvent* event) {
             return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (auto* b = qobject_cast<QAbstractButton*>(focusWidget()); b && b->isVisible()) {
-                b->click();
-            } else {
-                notify(defaultId());
-            }
+            pressEnter(true);
             return;
         case Qt::Key_F4:
             // Alt+F4 is the window's own close command, as from its system menu.
@@ -249,6 +265,20 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         const bool hasLetter = !lettersOfKey(key->key()).empty();
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // Ctrl+Enter presses the default button from anywhere, a multi-line field included,
+        // where Enter itself starts a new line.
+        if (mods == Qt::ControlModifier && enter) {
+            pressEnter(false);
+            return true;
+        }
+        // Ctrl+Tab types the tab that Tab no longer types in a multi-line field.
+        if (mods == Qt::ControlModifier && key->key() == Qt::Key_Tab) {
+            if (auto* text = qobject_cast<QPlainTextEdit*>(watched); text && !text->isReadOnly()) {
+                text->insertPlainText(QStringLiteral("\t"));
+                return true;
+            }
+        }
         if (mods == Qt::AltModifier && hasLetter) {
             pressMnemonic(key->key());
             return true;
@@ -259,6 +289,42 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void ChoiceList::fitWholeRows() {
+    addItem(QStringLiteral("X"));
+    const int row = sizeHintForRow(0);
+    delete takeItem(0);
+    if (row <= 0) return;
+    const int frame = 2 * frameWidth();
+    const int rows = std::max(1, (height() - frame) / row);
+    resize(width(), rows * row + frame);
+}
+
+void ChoiceList::keyPressEvent(QKeyEvent* event) {
+    QListWidget::keyPressEvent(event);
+    // A move that stays on the current row (Home on the first row, Up on it) still chooses it.
+    static constexpr int kMoves[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Home, Qt::Key_End,
+                                     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right};
+    const bool move =
+        std::find(std::begin(kMoves), std::end(kMoves), event->key()) != std::end(kMoves);
+    if (move && selectedItems().isEmpty() && currentRow() >= 0)
+        setCurrentRow(currentRow(), QItemSelectionModel::ClearAndSelect);
+}
+
+void placeOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    // move() places a window's frame, not its client area: the title bar stays on the screen.
+    window->move(area.left() + std::max(0, (area.width() - size.width()) / 2),
+                 area.top() + std::max(0, (area.height() - size.height()) / 2));
+}
+
+void makeFirstRowCurrent(QListWidget* list) {
+    list->clearSelection();
+    if (list->count() > 0) list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
 }  // namespace klio::gui

@@ -1,10 +1,13 @@
 #pragma once
 // A dialog built from its resource table. It reaches its controls by id and routes their
 // notifications through a response table from id to member function; Esc sends the Cancel id,
-// Enter the default button's id (or OK), and Alt with a mnemonic letter presses its control in
-// the Russian and in the Latin keyboard layout.
+// Enter presses the focused push button or else sends the default button's id (or OK), Ctrl+Enter
+// always the default's; Tab and Shift+Tab move between controls (multi-line fields included,
+// where Ctrl+Tab types a tab), and Alt with a mnemonic letter presses its control in the Russian
+// and in the Latin keyboard layout.
 
 #include <QDialog>
+#include <QListWidget>
 #include <functional>
 #include <map>
 #include <vector>
@@ -14,7 +17,6 @@
 
 class QAbstractButton;
 class QLineEdit;
-class QListWidget;
 
 namespace klio::gui {
 
@@ -87,10 +89,34 @@ class Dialog : public QDialog {
     void connectControl(int id, QWidget* widget);
     void activate(const Entry& entry);
     int defaultId() const;
+    // Enter: the focused push button when `focusedButtonFirst`, else the default button's id.
+    void pressEnter(bool focusedButtonFirst);
 
     DialogUnits units_;
     std::vector<Entry> entries_;  // in tab order
     std::map<int, std::function<void()>> responses_;
 };
+
+// A dialog's list box: single selection, and a move of the keyboard that stays on the current row
+// (Home on the first) selects that row when none is selected.
+class ChoiceList : public QListWidget {
+    Q_OBJECT
+
+  public:
+    using QListWidget::QListWidget;
+    // Shortens the list to a whole number of rows, so that no half row shows at the bottom.
+    void fitWholeRows();
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Places a window (before it is shown) in the middle of its screen's free area, its frame's top
+// left corner never off the screen, so that its title bar can always be reached.
+void placeOnScreen(QWidget* window);
+
+// A list offered for a choice: its first row current (where the first arrow key starts) but no row
+// selected, so that nothing acts on a row the user has not chosen.
+void makeFirstRowCurrent(QListWidget* list);
 
 }  // namespace klio::gui

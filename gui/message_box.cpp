@@ -1,6 +1,9 @@
 #include "gui/message_box.h"
 
+#include <QClipboard>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <string>
@@ -19,6 +22,9 @@ constexpr int kMargin = 8;
 constexpr int kIconSide = 22;
 constexpr int kTextLeft = kMargin + kIconSide + 8;
 constexpr int kMaxTextWidth = 200;
+constexpr int kMaxWidth = 320;
+// Pixels of a title bar besides its caption: the window menu, the close box and the margins.
+constexpr int kTitleBarExtra = 96;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonGap = 8;
@@ -35,6 +41,8 @@ constexpr ButtonInfo kOkButton{Dialog::kOk, "&Ок", Glyph::Ok, Answer::Ok};
 constexpr ButtonInfo kCancelButton{Dialog::kCancel, "&Отмена", Glyph::Cancel, Answer::Cancel};
 constexpr ButtonInfo kYesButton{kIdYes, "&Да", Glyph::Yes, Answer::Yes};
 constexpr ButtonInfo kNoButton{kIdNo, "&Нет", Glyph::No, Answer::No};
+constexpr ButtonInfo kLatinYesButton{kIdYes, "&Yes", Glyph::Yes, Answer::Yes};
+constexpr ButtonInfo kLatinNoButton{kIdNo, "&No", Glyph::No, Answer::No};
 
 std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
     switch (buttons) {
@@ -42,6 +50,8 @@ std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
             return {kOkButton, kCancelButton};
         case Buttons::YesNo:
             return {kYesButton, kNoButton};
+        case Buttons::YesNoLatin:
+            return {kLatinYesButton, kLatinNoButton};
         case Buttons::Ok:
             break;
     }
@@ -69,7 +79,14 @@ class Layout {
         const std::vector<ButtonInfo> buttons = buttonsOf(m.buttons);
         const int row = static_cast<int>(buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
         const int textLeft = m.icon ? kTextLeft : kMargin;
-        const int width = std::max(textLeft + textWidth + kMargin, row + 2 * kMargin);
+        // The title bar holds the whole caption beside the close box: the box is no narrower.
+        QFont titleFont = font;
+        titleFont.setBold(true);
+        const int captionWidth =
+            unitsFor(QFontMetrics(titleFont).horizontalAdvance(captionOf(m)) + kTitleBarExtra,
+                     units.averageCharWidth(), 4);
+        const int width = std::max(
+            {textLeft + textWidth + kMargin, row + 2 * kMargin, std::min(captionWidth, kMaxWidth)});
         const int buttonsTop = kMargin + textHeight + kMargin;
         int x = (width - row) / 2;
         controls_.push_back({kTextId, ControlKind::Static, text_.c_str(), textLeft,
@@ -82,7 +99,7 @@ class Layout {
             x += kButtonWidth + kButtonGap;
         }
         resource_ = {caption_.c_str(), width,   buttonsTop + kButtonHeight + kMargin,
-                 kFamily,          kPoints, controls_};
+                     kFamily,          kPoints, controls_};
     }
     const DialogSpec& resource() const { return resource_; }
     static constexpr int kTextId = 100;
@@ -156,9 +173,22 @@ class MessageDialog : public Dialog {
 
     Answer answer() const { return answer_; }
 
+  protected:
+    // Ctrl+C copies the caption and the text, so that a message can be quoted or read by a
+    // screen reader's helper.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(caption_ + QLatin1Char('\n') + text_);
+            return;
+        }
+        Dialog::keyPressEvent(event);
+    }
+
   private:
     MessageDialog(const Layout& layout, const Message& m) : Dialog(layout.resource(), m.owner) {
-        const bool yesNo = m.buttons == Buttons::YesNo;
+        caption_ = captionOf(m);
+        text_ = m.text;
+        const bool yesNo = m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoLatin;
         answer_ = m.buttons == Buttons::Ok ? Answer::Ok : (yesNo ? Answer::No : Answer::Cancel);
         respond(kOk, &MessageDialog::onOk);
         respond(kIdYes, &MessageDialog::onYes);
@@ -172,6 +202,9 @@ class MessageDialog : public Dialog {
             respond(kCancel, &MessageDialog::onCancel);
         }
         setText(Layout::kTextId, m.text);  // as given: a "&" in it is no mnemonic
+        // An empty caption stays empty on screen: the window system would put the program's
+        // name there in its own spelling.
+        if (windowTitle().isEmpty()) setWindowTitle(QStringLiteral(" "));
         if (m.icon) {
             auto* icon = new IconView(*m.icon, this);
             icon->setGeometry(units().rect(kMargin, kMargin, kIconSide, kIconSide));
@@ -190,6 +223,8 @@ class MessageDialog : public Dialog {
     void onNo() { finish(Answer::No); }
 
     Answer answer_;
+    QString caption_;
+    QString text_;
 };
 
 }  // namespace

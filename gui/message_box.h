@@ -11,7 +11,8 @@ class QWidget;
 
 namespace klio::gui {
 
-enum class Buttons { Ok, OkCancel, YesNo };
+// YesNoLatin: Yes and No labelled "&Yes" and "&No", for a text that names them so.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoLatin };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Message {
@@ -33,7 +34,8 @@ class MessageBoxes {
 };
 
 // The real box: a chiselled dialog with a drawn icon and glyph buttons ("&Да", "&Нет", "&Ок",
-// "&Отмена"). Esc answers Cancel or No; the close box the same.
+// "&Отмена"). Esc answers Cancel or No; the close box the same. Ctrl+C copies the caption and
+// the text.
 class QtMessageBoxes final : public MessageBoxes {
   public:
     Answer show(const Message& message) override;

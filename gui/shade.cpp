@@ -15,6 +15,15 @@ ShadePanel::ShadePanel(Shape shape, QWidget* parent) : QWidget(parent), shape_(s
 void ShadePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
+    if (shape_ == Shape::Line && r.height() > r.width()) {
+        // An upright line (the sides of a frame, a column rule) runs from top to bottom.
+        const int x = r.left();
+        p.setPen(chisel::kShadow);
+        p.drawLine(x, r.top(), x, r.bottom());
+        p.setPen(chisel::kLight);
+        p.drawLine(x + 1, r.top(), x + 1, r.bottom());
+        return;
+    }
     if (shape_ == Shape::Line) {
         const int y = r.center().y();
         p.setPen(chisel::kShadow);

@@ -9,6 +9,7 @@
 
 #include "desktop/lesson_viewer/viewer_window.h"
 #include "desktop/quit_signals.h"
+#include "desktop/viewers.h"
 #include "gui/fonts.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
     klio::gui::installFontSubstitutions();
     klio::desktop::QuitOnSignals quitOnSignals;
     klio::viewer::ViewerWindow window(bytes);
+    // klio says where this viewer comes among those open; without it the window system places it.
+    bool placed = false;
+    const int place = qEnvironmentVariableIntValue(klio::desktop::Viewers::kPlaceVariable, &placed);
+    if (placed) window.cascade(place);
     QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
     window.show();
     return QApplication::exec();

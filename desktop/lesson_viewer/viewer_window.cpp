@@ -3,15 +3,21 @@
 #include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "gui/codec.h"
+#include "gui/fonts.h"
 
 namespace klio::viewer {
 namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
+constexpr int kPoints = 10;
+// Each further viewer of a study opens this far right of and below the one before.
+constexpr int kCascadeStep = 28;
+constexpr int kCascadeDepth = 8;
 
 }  // namespace
 
@@ -25,6 +31,8 @@ ViewerWindow::ViewerWindow(std::string_view ansi) : text_(new QPlainTextEdit(thi
     setWindowTitle(titleOf(text));
     setWindowFlags(Qt::Window);
     text_->setReadOnly(true);
+    // Lessons are laid out in columns of characters: the fixed-pitch face keeps them aligned.
+    text_->setFont(gui::dialogFont(QStringLiteral("Courier New Cyr"), kPoints));
     text_->setPlainText(text);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close =
@@ -35,6 +43,15 @@ ViewerWindow::ViewerWindow(std::string_view ansi) : text_(new QPlainTextEdit(thi
     layout->addWidget(buttons);
     resize(kWidth, kHeight);
     close->setDefault(true);
+}
+
+void ViewerWindow::cascade(int place) {
+    const QScreen* screen = this->screen();
+    if (!screen || place < 0) return;
+    const QRect area = screen->availableGeometry();
+    const int step = (place % kCascadeDepth) * kCascadeStep;
+    // The frame is placed, so that every title bar stays on the screen.
+    move(area.topLeft() + QPoint(step, step));
 }
 
 QString ViewerWindow::text() const {

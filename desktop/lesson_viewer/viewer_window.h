@@ -15,6 +15,9 @@ class ViewerWindow : public QDialog {
     explicit ViewerWindow(std::string_view ansi);
 
     QString text() const;
+    // Places the window as the `place`-th (from 0) of the viewers a study opened together, each
+    // a step right of and below the one before.
+    void cascade(int place);
 
   private:
     QPlainTextEdit* text_;

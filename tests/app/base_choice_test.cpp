@@ -36,7 +36,8 @@ class BaseChoiceTest : public AppTest {
 };
 
 TEST_F(BaseChoiceTest, RowsAreTheCurrentBaseTheParentAndSubdirectoriesInNameOrder) {
-    for (const char* d : {"Физика", "Alpha", "beta", ".hidden"}) fs::create_directory(d);
+    // EXPORT is the export's own directory, no knowledge base.
+    for (const char* d : {"Физика", "Alpha", "beta", ".hidden", "EXPORT"}) fs::create_directory(d);
     writeBytes("NOEXT", "a file");
     fs::create_symlink("Alpha", "Zlink");
     EXPECT_EQ(texts(), (std::vector<std::string>{"Текущая база знаний", "[..]", "[Alpha]",

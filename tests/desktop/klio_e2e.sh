@@ -45,6 +45,7 @@ status=0
     >/dev/null 2>"$work/nodisplay.err" || status=$?
 [ "$status" = 1 ] || fail "exit status $status without a display"
 grep -q 'не удалось открыть дисплей' "$work/nodisplay.err" || fail "no clear message: $(cat "$work/nodisplay.err")"
+[ "$(wc -l <"$work/nodisplay.err")" = 1 ] || fail "more than our one line: $(cat "$work/nodisplay.err")"
 [ -z "$(ls -A "$work/nodisplay")" ] || fail "files made without a display"
 
 # A knowledge-base directory that is not there: a clear message and status 1.
@@ -106,7 +107,7 @@ fi
 about=$(window_named '^О программе$')
 [ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size"
 [ "$(stat -c %s "$work/kb/jurnal.txt")" = 114975 ] || fail "jurnal.txt size"
-main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ $'
+main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — /'
 [ -z "$(xdo search --onlyvisible --name "$main_title" 2>/dev/null || true)" ] ||
     fail "the main dialog shows before the About box is closed"
 keys "$about" Return
@@ -221,10 +222,10 @@ file_appears() {
 }
 
 # Export: the lesson chosen through the cascade (Пр&едмет, Те&ма, &Урок: the keys t, v, e), then
-# "&Экспорт" and its default button.
+# "&Экспорт" and its default button. A list button leaves no row chosen: Home chooses the first.
 for key in alt+t alt+v alt+e; do
     keys "$main" "$key"
-    xdotool key Return
+    xdotool key Home Return
 done
 keys "$main" alt+apostrophe
 export_dialog=$(window_named '^Экспорт$')

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -43,14 +44,19 @@ TEST_F(KlioFrame, StartMakesBothFilesAndShowsTheLockedDialogAtItsResourceSize) {
     EXPECT_EQ(state().currentStudent, kNoStudent);
 
     MainDialog& d = dialog();
+    // The caption, then the knowledge base open.
     EXPECT_EQ(d.windowTitle(),
-              QStringLiteral("ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ "));
+              QStringLiteral("ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — ") +
+                  QDir::currentPath());
     const gui::DialogUnits units(gui::dialogFont(QStringLiteral("Courier New Cyr"), 10));
     EXPECT_EQ(d.size(), units.size(308, 229));
     EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
     for (const gui::ControlSpec& c : kMainDialog.controls) {
-        EXPECT_EQ(d.control(c.id)->geometry(), units.rect(c.x, c.y, c.width, c.height)) << c.id;
+        QRect expected = units.rect(c.x, c.y, c.width, c.height);
+        // The list is shortened to whole rows (see the dialog layer's tests).
+        if (c.id == id::kList) expected.setHeight(d.control(c.id)->height());
+        EXPECT_EQ(d.control(c.id)->geometry(), expected) << c.id;
     }
     EXPECT_EQ(d.text(id::kReport), QStringLiteral(" ЖУРНАЛ УСПЕВАЕМОСТИ "));
     EXPECT_EQ(d.text(id::kModeExternal), QStringLiteral("  Работа с внешними программами"));

@@ -114,7 +114,7 @@ done
 about=$(window_named '^О программе$')
 keys "$about" Return
 wait_gone '^О программе$'
-main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ $'
+main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — /'
 main=$(window_named "$main_title")
 main_w=308 main_h=229
 
@@ -136,12 +136,12 @@ pick_first t 102 || fail "no subject picked"  # "Пр&едмет": е lies on T
 pick_first v 123 || fail "no topic picked"   # "Те&ма"
 pick_first e 144 || fail "no lesson picked"  # "&Урок"
 
-# Self-test ("&Самотест": С lies on C), OK ("&Ок": О lies on J), a 5 wanted ("&Да": Д on L):
+# Self-test ("&Самотест": С lies on C), OK ("&Ок": О lies on J), a 5 wanted ("&Yes"):
 # the three hard tests of the lesson, whose answers are known.
 keys "$main" alt+c
 keys "$main" alt+j
 wish=$(window_named '^Желаемая оценка$')
-keys "$wish" alt+l
+keys "$wish" alt+y  # "&Yes"
 declare -A answers=([5]=47 [6]=999 [7]=40)
 for round in 1 2 3; do
     test_window=$(window_named '^Тест : [567]$')

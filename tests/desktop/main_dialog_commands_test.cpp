@@ -232,6 +232,8 @@ TEST_F(Commands, PickTakesTheSelectedRowAndAnEmptyRowIsReported) {
     EXPECT_EQ(state().currentCode, kNoCode);
 }
 
+// A name too long for its level cannot be typed (the fields take no more than their level
+// stores), so the too-long refusals are the data layer's own and tested there.
 TEST_F(Commands, RenameMakesItsChecksInOrderWithTheirOwnWords) {
     kb().catalogue().addSubject(gui::toAnsi(QStringLiteral("Физика")));
     kb().catalogue().addSubject(gui::toAnsi(QStringLiteral("Химия")));
@@ -247,14 +249,10 @@ TEST_F(Commands, RenameMakesItsChecksInOrderWithTheirOwnWords) {
     const Case cases[] = {
         {id::kSubjectButton, id::kSubjectField, QString(), 1,
          said("Новое название не введено", "Ошибка редактирования", WinIcon::Exclamation)},
-        {id::kSubjectButton, id::kSubjectField, QString(66, QChar(u'я')), 1,
-         said("Слишком длинное имя предмета", std::nullopt, WinIcon::Stop)},
         {id::kSubjectButton, id::kSubjectField, QStringLiteral("Физика"), 0,
          said("Дублирование названия предмета", std::nullopt, WinIcon::Information)},
         {id::kSubjectButton, id::kSubjectField, QStringLiteral("Астрономия"), -1,
          said("До редактирования выберите элемент списка", std::nullopt, WinIcon::Information)},
-        {id::kGroupButton, id::kGroupField, QString(16, QChar(u'г')), 0,
-         said("Слишком длинное название группы", std::nullopt, WinIcon::Stop)},
         {id::kGroupButton, id::kGroupField, QStringLiteral("ИВТ-1"), 3,
          said("Дублирование названия группы", std::nullopt, WinIcon::Information)},
     };
@@ -269,16 +267,6 @@ TEST_F(Commands, RenameMakesItsChecksInOrderWithTheirOwnWords) {
     }
     EXPECT_EQ(kb().catalogue().subjectName(code::make(0)), gui::toAnsi(QStringLiteral("Физика")));
     EXPECT_EQ(kb().catalogue().subjectName(code::make(1)), gui::toAnsi(QStringLiteral("Химия")));
-
-    // Students: 31 characters are too many.
-    press(id::kGroupButton);
-    doubleClick(0);
-    press(id::kStudentButton);
-    select(0);
-    type(id::kStudentField, QString(31, QChar(u'с')));
-    press(id::kRename);
-    EXPECT_EQ(saidSoFar(),
-              std::vector<Said>{said("Слишком длинное имя студента", std::nullopt, WinIcon::Stop)});
 
     press(id::kSubjectButton);
     select(1);

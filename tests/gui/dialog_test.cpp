@@ -124,8 +124,19 @@ TEST_F(DialogTest, ControlsLieWhereTheTableSaysThroughTheDialogFontsUnits) {
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize()) << "a dialog is not resizable";
     for (const ControlSpec& c : kControls) {
         ASSERT_NE(dialog.control(c.id), nullptr) << c.id;
-        EXPECT_EQ(dialog.control(c.id)->geometry(), units.rect(c.x, c.y, c.width, c.height))
-            << c.id;
+        QRect expected = units.rect(c.x, c.y, c.width, c.height);
+        if (c.kind == ControlKind::ListBox) {
+            // A list is shortened to whole rows: by less than one row.
+            auto* list = dialog.listBox(c.id);
+            list->addItem(QStringLiteral("X"));
+            const int row = list->sizeHintForRow(0);
+            list->clear();
+            const int shorter = expected.height() - list->height();
+            EXPECT_TRUE(shorter >= 0 && shorter < row) << shorter << " of a row of " << row;
+            EXPECT_EQ((list->height() - 2 * list->frameWidth()) % row, 0) << "whole rows";
+            expected.setHeight(list->height());
+        }
+        EXPECT_EQ(dialog.control(c.id)->geometry(), expected) << c.id;
     }
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Проба"));
     EXPECT_EQ(dialog.text(kPasswordButton), QStringLiteral("Пароль"));

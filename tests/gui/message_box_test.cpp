@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -52,6 +53,8 @@ TEST(MessageBoxTest, EachButtonSetShowsItsLabelsAndGlyphsAndEscGivesTheSafeAnswe
          {{Dialog::kOk, "Ок", Glyph::Ok}, {Dialog::kCancel, "Отмена", Glyph::Cancel}},
          Answer::Cancel},
         {Buttons::YesNo, {{kIdYes, "Да", Glyph::Yes}, {kIdNo, "Нет", Glyph::No}}, Answer::No},
+        // For a text that says "Yes" and "No".
+        {Buttons::YesNoLatin, {{kIdYes, "Yes", Glyph::Yes}, {kIdNo, "No", Glyph::No}}, Answer::No},
     };
     for (const Case& c : cases) {
         Message m{QStringLiteral(" Подтвердите удаление - ОК"), QStringLiteral("ВНИМАНИЕ!"),
@@ -102,9 +105,38 @@ TEST(MessageBoxTest, ANullCaptionShowsTheProgramsNameAnEmptyOneNothing) {
     });
     m.caption = QString();
     showAndAct(m, [](Dialog& b) {
-        EXPECT_TRUE(b.windowTitle().isEmpty());
+        // Not empty to the window system, which would show "klio" instead.
+        EXPECT_EQ(b.windowTitle(), QStringLiteral(" "));
         b.button(Dialog::kOk)->click();
     });
+}
+
+TEST(MessageBoxTest, ABoxIsFixedInSizeAndWideEnoughForItsWholeCaption) {
+    // A short text: the caption alone sets the width.
+    const Message m{QStringLiteral("Нет"), QStringLiteral("Ошибка редактирования"),
+                    WinIcon::Exclamation, Buttons::Ok};
+    showAndAct(m, [](Dialog& b) {
+        QFont bold = b.font();
+        bold.setBold(true);
+        EXPECT_GT(
+            b.width(),
+            QFontMetrics(bold).horizontalAdvance(QStringLiteral("Ошибка редактирования")) + 64);
+        EXPECT_EQ(b.minimumSize(), b.maximumSize());
+        EXPECT_FALSE(b.windowFlags() & Qt::WindowMaximizeButtonHint);
+        b.button(Dialog::kOk)->click();
+    });
+}
+
+TEST(MessageBoxTest, CtrlCCopiesTheCaptionAndTheText) {
+    const Message m{QStringLiteral("   Ваша оценка - 5"), QString(), WinIcon::Information,
+                    Buttons::Ok};
+    QGuiApplication::clipboard()->clear();
+    showAndAct(m, [](Dialog& b) {
+        QTest::keyClick(&b, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(b.isVisible());
+        b.button(Dialog::kOk)->click();
+    });
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\n   Ваша оценка - 5"));
 }
 
 TEST(MessageBoxTest, AnAmpersandInTheTextIsShownAsIs) {

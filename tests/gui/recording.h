@@ -21,7 +21,8 @@ class RecordingMessageBoxes final : public gui::MessageBoxes {
     }
     // With no answer prepared: OK, or the first button of the box.
     static gui::Answer defaultAnswer(gui::Buttons b) {
-        return b == gui::Buttons::YesNo ? gui::Answer::Yes : gui::Answer::Ok;
+        return b == gui::Buttons::YesNo || b == gui::Buttons::YesNoLatin ? gui::Answer::Yes
+                                                                         : gui::Answer::Ok;
     }
     std::vector<QString> texts() const {
         std::vector<QString> out;

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# A student's whole self-test in klio with the keyboard alone, under a private Xvfb display: no
+# mouse event is sent. On a copy of the demo knowledge base: the subject, topic and lesson picked
+# with their list buttons' Alt keys, Home and Enter; self-test and OK by their Alt keys, a 5
+# wanted; three tests answered by typing and Ctrl+Enter, each verdict closed with Enter; the mark
+# read from its box (Ctrl+C copies it) and the box closed with Enter; klio ended with Alt+F4.
+# Every step waits for its condition with a deadline. Exit code 77 means "skipped" (never under CI).
+# Usage: klio_keyboard_e2e.sh KLIO DEMO_KB_DIR
+set -euo pipefail
+
+klio=$(realpath "$1")
+demo=$(realpath "$2")
+for tool in Xvfb xdotool import xclip; do
+    command -v "$tool" >/dev/null && continue
+    echo "$tool is not installed"
+    [ "${CI:-}" = true ] && exit 1
+    exit 77
+done
+
+work=$(mktemp -d)
+xvfb_pid= klio_pid=
+cleanup() {
+    [ -n "$klio_pid" ] && kill "$klio_pid" 2>/dev/null
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
+    exit 1
+}
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
+start_xvfb
+# Under a window manager where there is one, as a school's desktop has: focus and activation
+# then go through it.
+wm_pid=
+if command -v openbox >/dev/null && command -v xprop >/dev/null; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    until=$(deadline)
+    until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        ((SECONDS < until)) || fail "openbox did not start"
+        sleep 0.05
+    done
+fi
+display_refused() { grep -q 'не удалось открыть дисплей' "$1"; }
+
+cp -r "$demo" "$work/kb"
+for attempt in 1 2 3; do
+    (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
+    klio_pid=$!
+    until=$(deadline)
+    while running && [ -z "$(xdo search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
+        ((SECONDS < until)); do sleep 0.05; done
+    running || ! display_refused "$work/klio.log" || continue
+    break
+done
+about=$(window_named '^О программе$')
+keys "$about" Return
+wait_gone '^О программе$'
+main=$(window_named '^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА')
+
+# The pixels of a name field (at y dialog units) of the main dialog, 308 x 229 units large.
+field_pixels() {
+    local width height
+    read -r width height < <(xdo getwindowgeometry "$main" |
+        sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+    shot "$main" "$work/main.ppm"
+    convert "$work/main.ppm" -crop "$((180 * width / 308))x$((15 * height / 229))+$((50 * width / 308))+$(($1 * height / 229))" +repage ppm:- 2>/dev/null | md5sum
+}
+# Picks the first row of a level by keys alone: the list button's Alt key, Home, Enter; waits
+# until the level's field shows a name.
+pick_first() {
+    local letter=$1 y=$2 empty until
+    empty=$(field_pixels "$y")
+    keys "$main" "alt+$letter" Home Return
+    until=$(deadline 10)
+    while ((SECONDS < until)); do
+        [ "$(field_pixels "$y")" != "$empty" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+pick_first t 102 || fail "no subject picked"  # "Пр&едмет": е lies on T
+pick_first v 123 || fail "no topic picked"    # "Те&ма": м lies on V
+pick_first e 144 || fail "no lesson picked"   # "&Урок": у lies on E
+
+# Self-test ("&Самотест": С on C), OK ("&Ок": О on J), a 5 wanted ("&Yes").
+keys "$main" alt+c alt+j
+wish=$(window_named '^Желаемая оценка$')
+keys "$wish" alt+y  # "&Yes"
+declare -A answers=([5]=47 [6]=999 [7]=40)
+for round in 1 2 3; do
+    test_window=$(window_named '^Тест : [567]$')
+    name=$(xdo getwindowname "$test_window")
+    number=${name##* }
+    xdo windowfocus --sync "$test_window" 2>/dev/null || true
+    xdo type --delay 20 "${answers[$number]}"
+    # Ctrl+Enter hands the answer in; the close button then has the focus, and Enter closes.
+    keys "$test_window" ctrl+Return Return
+    wait_gone "^$name\$"
+    echo "test $number answered"
+done
+
+# The mark: klio's box other than the main dialog; Ctrl+C copies its text, Enter closes it.
+until=$(deadline)
+while :; do
+    box=$(xdo search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vx "$main" | head -n1 || true)
+    [ -n "$box" ] && break
+    ((SECONDS < until)) || fail "no mark box"
+    sleep 0.05
+done
+until=$(deadline)
+mark=
+while ((SECONDS < until)); do
+    keys "$box" ctrl+c
+    mark=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+    [ -n "$mark" ] && break
+    sleep 0.1
+done
+grep -q 'Ваша оценка - 5' <<<"$mark" || fail "mark box says: '$mark'"
+keys "$box" Return
+
+# Ending klio from the keyboard too.
+keys "$main" alt+F4
+question=$(window_named '^Подтверждение$')
+keys "$question" alt+l  # "&Да"
+until=$(deadline)
+while running && ((SECONDS < until)); do sleep 0.05; done
+running && fail "klio still runs"
+wait "$klio_pid" || fail "klio exit status $?"
+klio_pid=
+echo "klio keyboard e2e: ok ($(tr '\n' ' ' <<<"$mark"))"
