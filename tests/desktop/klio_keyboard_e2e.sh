@@ -10,12 +10,8 @@ set -euo pipefail
 
 klio=$(realpath "$1")
 demo=$(realpath "$2")
-for tool in Xvfb xdotool import xclip; do
-    command -v "$tool" >/dev/null && continue
-    echo "$tool is not installed"
-    [ "${CI:-}" = true ] && exit 1
-    exit 77
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/require_tools.sh"
+require_tools Xvfb xdotool import xclip openbox xprop
 
 work=$(mktemp -d)
 xvfb_pid= klio_pid=
@@ -35,18 +31,14 @@ fail() {
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb
-# Under a window manager where there is one, as a school's desktop has: focus and activation
-# then go through it.
-wm_pid=
-if command -v openbox >/dev/null && command -v xprop >/dev/null; then
-    openbox --sm-disable >/dev/null 2>&1 &
-    wm_pid=$!
-    until=$(deadline)
-    until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        ((SECONDS < until)) || fail "openbox did not start"
-        sleep 0.05
-    done
-fi
+# Under a window manager, as a school's desktop has: focus and activation then go through it.
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+until=$(deadline)
+until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    ((SECONDS < until)) || fail "openbox did not start"
+    sleep 0.05
+done
 display_refused() { grep -q 'не удалось открыть дисплей' "$1"; }
 
 cp -r "$demo" "$work/kb"
