@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <vector>
 
 #include "kb/env.h"
 
@@ -13,6 +15,12 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 // How many taken names are stepped over before giving up.
 constexpr int kMaxTries = 10000;
+
+// Absolute names: the run may move to another knowledge base before it ends.
+std::vector<std::filesystem::path>& madeThisRun() {
+    static std::vector<std::filesystem::path> made;
+    return made;
+}
 
 }  // namespace
 
@@ -42,9 +50,16 @@ std::optional<std::string> LessonFiles::write(std::string_view name, const TStri
             return std::nullopt;
         }
         ++next_;
+        std::error_code ec;
+        madeThisRun().push_back(std::filesystem::absolute(file, ec));
         return file;
     }
     return std::nullopt;
+}
+
+void LessonFiles::removeMadeThisRun() {
+    for (const auto& file : madeThisRun()) ::unlink(file.c_str());  // one that cannot go stays
+    madeThisRun().clear();
 }
 
 }  // namespace klio::app

@@ -23,6 +23,10 @@ class LessonFiles {
     // The file's bytes.
     static std::string content(std::string_view name, const TStringArray& lines);
 
+    // Removes the files this process wrote (wherever the run has moved since), and only those:
+    // another session's files and a teacher's own "notes.$$$" stay.
+    static void removeMadeThisRun();
+
   private:
     // Numbers count on through the run from 1.
     int next_ = 1;

@@ -5,17 +5,12 @@
 #include <QSessionManager>
 #include <system_error>
 
+#include "app/lesson_files.h"
 #include "desktop/about_box.h"
 #include "desktop/quit_signals.h"
 #include "desktop/resort_dialog.h"
 
 namespace klio::desktop {
-namespace {
-
-constexpr const char* kTemporarySuffix = ".$$$";
-
-}  // namespace
-
 bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -106,14 +101,7 @@ void KlioApp::endRun() {
 }
 
 void KlioApp::deleteTemporaryFiles() {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > std::char_traits<char>::length(kTemporarySuffix) &&
-            name.ends_with(kTemporarySuffix) && entry.is_regular_file(ec)) {
-            std::filesystem::remove(entry.path(), ec);  // one that cannot go is left
-        }
-    }
+    app::LessonFiles::removeMadeThisRun();
 }
 
 }  // namespace klio::desktop

@@ -52,7 +52,7 @@ class KlioApp {
     OkModes& modes() { return modes_; }
     ProgramState& state() { return state_; }
 
-    // Removes the viewers' temporary lesson files ("*.$$$") of the current directory.
+    // Removes the viewers' temporary lesson files ("*.$$$") this run made, and no others.
     static void deleteTemporaryFiles();
 
   private:

@@ -42,6 +42,8 @@ std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
             return {kOkButton, kCancelButton};
         case Buttons::YesNo:
             return {kYesButton, kNoButton};
+        case Buttons::YesNoCancel:
+            return {kYesButton, kNoButton, kCancelButton};
         case Buttons::Ok:
             break;
     }
@@ -82,7 +84,7 @@ class Layout {
             x += kButtonWidth + kButtonGap;
         }
         resource_ = {caption_.c_str(), width,   buttonsTop + kButtonHeight + kMargin,
-                 kFamily,          kPoints, controls_};
+                     kFamily,          kPoints, controls_};
     }
     const DialogSpec& resource() const { return resource_; }
     static constexpr int kTextId = 100;
@@ -178,7 +180,9 @@ class MessageDialog : public Dialog {
             icon->setObjectName(QStringLiteral("icon"));
         }
         setWindowModality(Qt::ApplicationModal);
-        if (auto* first = control(yesNo ? kIdYes : kOk)) first->setFocus();
+        // Yes-No-Cancel asks before something is overwritten: the focus rests on Cancel.
+        const int focused = m.buttons == Buttons::YesNoCancel ? kCancel : (yesNo ? kIdYes : kOk);
+        if (auto* first = control(focused)) first->setFocus();
     }
     void finish(Answer a) {
         answer_ = a;

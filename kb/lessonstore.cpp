@@ -1,5 +1,7 @@
 #include "kb/lessonstore.h"
 
+#include <algorithm>
+
 namespace klio {
 
 LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
@@ -36,10 +38,20 @@ bool LessonStore::appendLesson(TSpravDict& index, CatalogueCode code, const TStr
 }
 
 bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& saves) {
+    return appendLessonsIfUnchanged(index, saves) == Commit::Stored;
+}
+
+LessonStore::Commit LessonStore::appendLessonsIfUnchanged(TSpravDict& index,
+                                                          const std::vector<Save>& saves) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].lines.write(records[i], codec_);
-    return files_.commitBatch(
+    return files_.commitIfUnchanged(
         records,
+        [&](const TSpravDict& onDisk) {
+            return std::all_of(saves.begin(), saves.end(), [&](const Save& save) {
+                return !save.expected || lessonVersion(onDisk, save.code) == *save.expected;
+            });
+        },
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i) {
                 const IntDWORD offset(offsets[i]);
@@ -51,6 +63,17 @@ bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& save
             }
         },
         index);
+}
+
+kb::Version LessonStore::lessonVersion(const TSpravDict& index, CatalogueCode code) {
+    const auto entry = findLesson(index, code);
+    if (!entry) return {};
+    return {index.value(*entry).value()};
+}
+
+LessonStore::ForEditing LessonStore::lessonForEditing(CatalogueCode code) const {
+    return files_.forEditing<TStringArray>(
+        [&](const TSpravDict& index) { return findLesson(index, code); }, codec_);
 }
 
 bool LessonStore::removeLesson(CatalogueCode code) {

@@ -51,8 +51,20 @@ class LessonStore {
     struct Save {
         CatalogueCode code;
         TStringArray lines;
+        // When set: store only if the lesson's entry on disk still names this version.
+        std::optional<kb::Version> expected = std::nullopt;
     };
     bool appendLessons(TSpravDict& index, const std::vector<Save>& saves);
+    // appendLessons, checked under the lock against each save's `expected` version: Changed
+    // (nothing written) when any lesson was stored by someone else since it was read.
+    using Commit = kb::RecordFiles::Commit;
+    Commit appendLessonsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves);
+
+    // The version of the lesson `index` names.
+    static kb::Version lessonVersion(const TSpravDict& index, CatalogueCode code);
+    // The lesson as an editor opens it, read from the index on disk now, with its version.
+    using ForEditing = kb::RecordFiles::ForEditing<TStringArray>;
+    ForEditing lessonForEditing(CatalogueCode code) const;
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);
 

@@ -113,10 +113,32 @@ bool TestStore::appendTest(TSpravDict& index, const TypeTest& record, std::uint1
 }
 
 bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves) {
+    return appendTestsIfUnchanged(index, saves) == Commit::Stored;
+}
+
+kb::Version TestStore::testVersion(const TSpravDict& index, CatalogueCode code) {
+    const auto entry = findTest(index, code);
+    if (!entry) return {};
+    return {index.value(*entry).value()};
+}
+
+TestStore::ForEditing TestStore::testForEditing(CatalogueCode code) const {
+    return files_.forEditing<TypeTest>(
+        [&](const TSpravDict& index) { return findTest(index, code); }, codec_);
+}
+
+TestStore::Commit TestStore::appendTestsIfUnchanged(TSpravDict& index,
+                                                    const std::vector<Save>& saves) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].record.write(records[i], codec_);
-    return files_.commitBatch(
+    return files_.commitIfUnchanged(
         records,
+        [&](const TSpravDict& onDisk) {
+            for (const Save& save : saves)
+                if (save.expected && testVersion(onDisk, save.record.code) != *save.expected)
+                    return false;
+            return true;
+        },
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i)
                 pointAt(onDisk, saves[i].record, IntDWORD(offsets[i]), saves[i].oldHard,

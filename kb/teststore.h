@@ -82,8 +82,21 @@ class TestStore {
         TypeTest record;
         std::uint16_t oldHard = 0;
         std::uint16_t oldReady = 0;
+        // When set: store only if the test's entry on disk (under any flags) still names this
+        // version.
+        std::optional<kb::Version> expected = std::nullopt;
     };
     bool appendTests(TSpravDict& index, const std::vector<Save>& saves);
+    // appendTests, checked under the lock against each save's `expected` version: Changed
+    // (nothing written) when any test was stored by someone else since it was read.
+    using Commit = kb::RecordFiles::Commit;
+    Commit appendTestsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves);
+
+    // The version of the test `index` names (its entry under any flags).
+    static kb::Version testVersion(const TSpravDict& index, CatalogueCode code);
+    // The test as an editor opens it, read from the index on disk now, with its version.
+    using ForEditing = kb::RecordFiles::ForEditing<TypeTest>;
+    ForEditing testForEditing(CatalogueCode code) const;
     // Drops every entry of the test from "test.spr" on disk. False (reported) on a failed write.
     bool removeTest(CatalogueCode code);
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/lesson_files.h"
 #include "common/codepage.h"
 #include "desktop/about_box.h"
 #include "desktop/help_window.h"
@@ -173,8 +174,12 @@ TEST_F(KlioFrame, OkWithNoModeCheckedDoesNothing) {
 }
 
 TEST_F(KlioFrame, TheCloseCheckAsksAndNoKeepsTheProgramRunning) {
-    testing::writeBytes("TMP1.$$$", "lesson");
-    testing::writeBytes("TMP12.$$$", "lesson");
+    // Two files of this run's viewers, one of another session, a teacher's own notes.
+    app::LessonFiles files;
+    ASSERT_EQ(files.write("a", TStringArray()), "TMP1.$$$");
+    testing::writeBytes("TMP2.$$$", "another session's lesson");
+    ASSERT_EQ(files.write("b", TStringArray()), "TMP3.$$$");
+    testing::writeBytes("notes.$$$", "a teacher's notes");
     testing::writeBytes("keep.txt", "other");
     MainDialog& d = dialog();
     d.show();
@@ -199,7 +204,9 @@ TEST_F(KlioFrame, TheCloseCheckAsksAndNoKeepsTheProgramRunning) {
     EXPECT_TRUE(d.close());
     EXPECT_FALSE(d.isVisible());
     EXPECT_FALSE(fs::exists("TMP1.$$$"));
-    EXPECT_FALSE(fs::exists("TMP12.$$$"));
+    EXPECT_FALSE(fs::exists("TMP3.$$$"));
+    EXPECT_TRUE(fs::exists("TMP2.$$$"));
+    EXPECT_TRUE(fs::exists("notes.$$$"));
     EXPECT_TRUE(fs::exists("keep.txt"));
     EXPECT_EQ(messages.seen.size(), 2u) << "nothing touched: no compaction offer";
 }

@@ -52,6 +52,11 @@ TEST(MessageBoxTest, EachButtonSetShowsItsLabelsAndGlyphsAndEscGivesTheSafeAnswe
          {{Dialog::kOk, "Ок", Glyph::Ok}, {Dialog::kCancel, "Отмена", Glyph::Cancel}},
          Answer::Cancel},
         {Buttons::YesNo, {{kIdYes, "Да", Glyph::Yes}, {kIdNo, "Нет", Glyph::No}}, Answer::No},
+        {Buttons::YesNoCancel,
+         {{kIdYes, "Да", Glyph::Yes},
+          {kIdNo, "Нет", Glyph::No},
+          {Dialog::kCancel, "Отмена", Glyph::Cancel}},
+         Answer::Cancel},
     };
     for (const Case& c : cases) {
         Message m{QStringLiteral(" Подтвердите удаление - ОК"), QStringLiteral("ВНИМАНИЕ!"),

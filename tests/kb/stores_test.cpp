@@ -122,16 +122,16 @@ TEST_F(StoreTest, ABatchOfSavesStoresEveryRecordOrNone) {
     EXPECT_EQ(tests.test(0x1236)->task.at(0), "again");
 
     auto lessonIndex = lessons.loadIndex();
-    ASSERT_TRUE(lessons.appendLessons(lessonIndex, {{0x123F, textToLines("a")},
-                                                    {0x124F, textToLines("b\nc")}}));
+    ASSERT_TRUE(lessons.appendLessons(lessonIndex,
+                                      {{0x123F, textToLines("a")}, {0x124F, textToLines("b\nc")}}));
     EXPECT_EQ(lessons.lessonText(0x124F), textToLines("b\nc"));
     // Records follow each other with no gap: "a" takes 6 bytes.
     EXPECT_EQ(lessonIndex.value(*lessons.findLesson(lessonIndex, 0x124F)).value(), 6u);
 
     const std::string indexBefore = slurp("urok.spr");
     makeFull("urok.txt");
-    EXPECT_FALSE(lessons.appendLessons(lessonIndex, {{0x125F, textToLines("x")},
-                                                     {0x126F, textToLines("y")}}));
+    EXPECT_FALSE(lessons.appendLessons(lessonIndex,
+                                       {{0x125F, textToLines("x")}, {0x126F, textToLines("y")}}));
     EXPECT_EQ(slurp("urok.spr"), indexBefore);
     EXPECT_FALSE(lessons.findLesson(lessonIndex, 0x125F));
 }
@@ -241,7 +241,7 @@ TEST_F(StoreTest, AFailedWriteNamesTheFileAndIsReturned) {
             if (asDirectory) {
                 std::filesystem::create_directory(row.file);  // cannot be opened for writing
             } else {
-                makeFull(row.file);  // opens, but every write fails
+                makeFull(row.file);  // a symlink to /dev/full: refused, never written through
             }
             notices.seen.clear();
             EXPECT_FALSE(row.save());
