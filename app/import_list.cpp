@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/endian.h"
 #include "kb/env.h"
@@ -141,9 +142,31 @@ bool ImportList::runCurrent(ProgramLauncher& launcher) {
         return false;
     }
     const std::string program = kb_.codec().toUtf8(command(items_[*index]));
-    if (!program.empty() && launcher.start(program)) return true;
+    const auto found = programToRun(program, std::getenv("PATH"));
+    if (found && launcher.start(*found)) return true;
     kb_.notices().report(stopNotice("Не удалось запустить программу \"" + program + "\"."));
     return false;
+}
+
+std::optional<std::string> ImportList::programToRun(const std::string& command, const char* path) {
+    if (command.empty()) return std::nullopt;
+    if (command.front() == '/') return command;
+    if (command.find('/') != std::string::npos) return std::nullopt;
+    // Only absolute directories: an empty or relative entry of PATH is the current directory,
+    // the knowledge base, again.
+    const std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = dirs.substr(start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir.front() != '/') continue;
+        const std::string candidate = dir + "/" + command;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 Notice ImportList::refusalNotice(Refusal refusal) {

@@ -62,6 +62,12 @@ class ImportList {
     // is reported.
     bool runCurrent(ProgramLauncher& launcher);
 
+    // The program a command names: an absolute path as it is, a bare name as found in the
+    // absolute directories of `path` (as $PATH). nullopt for a relative path with a "/" (it
+    // would run a file of the knowledge base's folder, which others may write) and for a name
+    // not found.
+    static std::optional<std::string> programToRun(const std::string& command, const char* path);
+
     // The refusals in the desktop edition's words.
     static Notice refusalNotice(Refusal refusal);
 

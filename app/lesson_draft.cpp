@@ -4,8 +4,12 @@ namespace klio::app {
 
 LessonDraft::LessonDraft(KnowledgeBase& kb, CatalogueCode lesson)
     : kb_(kb), code_(lesson), index_(kb.lessonStore()) {
-    // As stored now: the entry is looked up in the index on disk under the store's lock.
-    stored_ = index_.store().lessonText(code_);
+    // As stored now, with the version a save checks against.
+    auto read = index_.store().lessonForEditing(code_);
+    readable_ = read.status != LessonStore::ForEditing::Status::Unreadable;
+    stored_ = std::move(read.record);
+    version_ = {read.version};
+    if (!readable_) index_.abandon();
     if (kb_.rules().lessonTouchedOnOpen) touch();
 }
 
@@ -18,14 +22,25 @@ std::string LessonDraft::text() const {
     return stored_ ? linesToText(*stored_) : std::string();
 }
 
-bool LessonDraft::save(std::string_view text) {
-    if (!kb_.rules().lessonTouchedOnOpen) touch();
+DraftSave LessonDraft::store(std::string_view text, bool overwrite) {
+    if (!readable_) return DraftSave::NotStored;
     TStringArray lines = textToLines(text);
     if (kb_.rules().lessonTabsToBlanks) replaceTabsWithSpaces(lines);
-    if (!index_.store().appendLesson(index_.index(), code_, lines)) return false;
+    LessonStore::Save save{code_, lines};
+    if (!overwrite) save.expected = version_;
+    switch (index_.store().appendLessonsIfUnchanged(index_.index(), {save})) {
+        case LessonStore::Commit::Changed:
+            return DraftSave::Changed;
+        case LessonStore::Commit::NotStored:
+            return DraftSave::NotStored;
+        case LessonStore::Commit::Stored:
+            break;
+    }
+    if (!kb_.rules().lessonTouchedOnOpen) touch();
+    version_ = LessonStore::lessonVersion(index_.index(), code_);
     stored_ = std::move(lines);
     index_.saved();
-    return true;
+    return DraftSave::Saved;
 }
 
 }  // namespace klio::app

@@ -44,6 +44,15 @@ bool replaceFileIn(int dirFd, const std::string& name, std::string_view bytes) {
         if (!out.valid() && errno != EEXIST) return false;
     }
     if (!out.valid()) return false;
+    // The file replaced keeps its mode (a 0600 file stays private) and, where this user may
+    // give it, its group.
+    struct stat old {};
+    if (::fstatat(dirFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) &&
+        !kb::systemEnv().setMode(out.get(), {static_cast<unsigned>(old.st_mode & 07777),
+                                             static_cast<unsigned>(old.st_gid)})) {
+        ::unlinkat(dirFd, temporary.c_str(), 0);
+        return false;
+    }
     const bool written = kb::systemEnv().writeAt(out.get(), 0, bytes.data(), bytes.size()) &&
                          ::fdatasync(out.get()) == 0 && out.close() &&
                          ::renameat(dirFd, temporary.c_str(), dirFd, name.c_str()) == 0;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "kb/messages.h"
+
 namespace klio::app {
 namespace {
 
@@ -16,17 +18,23 @@ TestDraft::TestDraft(KnowledgeBase& kb, CatalogueCode test)
     : kb_(kb), code_(test), index_(kb.testStore()), record_(test) {
     // The one place that asks for the test store's compaction at the end of the run.
     kb_.state().testsTouched = true;
+    version_ = TestStore::testVersion(index_.index(), code_);
     const auto entry = index_.store().findTest(index_.index(), code_);
     if (!entry) return;
-    // The entry's key says under which flags the next save finds it, even when its record
-    // cannot be read (the draft then is a new test that still re-keys that entry).
+    // The entry's key says under which flags the next save finds it.
     const std::uint32_t key = index_.index().key(*entry).value();
     keyHard_ = (key & kHardBit) ? 1 : 0;
     keyReady_ = (key & kReadyBit) ? 1 : 0;
     record_.hard = keyHard_;
     record_.ready = keyReady_;
-    if (auto stored = index_.store().readTest(index_.index().value(*entry).value()))
+    // A test whose record cannot be read is not offered as an empty one to save over it.
+    if (auto stored = index_.store().readTest(index_.index().value(*entry).value())) {
         record_ = std::move(*stored);
+    } else {
+        readable_ = false;
+        kb_.notices().report(kbmsg::cannotRead(kb::StoreFiles::tests().records));
+        index_.abandon();
+    }
 }
 
 std::optional<std::uint16_t> TestDraft::parseTimeStrict(std::string_view text) {
@@ -50,7 +58,8 @@ std::uint16_t TestDraft::parseTimeLeading(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
-TestDraft::Save TestDraft::save(const TestForm& form) {
+TestDraft::Save TestDraft::save(const TestForm& form, bool overwrite) {
+    if (!readable_) return Save::NotStored;
     std::uint16_t time = 0;
     if (kb_.edition() == Edition::Text) {
         const auto strict = parseTimeStrict(form.time);
@@ -67,8 +76,17 @@ TestDraft::Save TestDraft::save(const TestForm& form) {
     next.task = textToLines(form.task);
     next.answer = textToLines(form.answer);
     next.hint = textToLines(form.hint);
-    if (!index_.store().appendTest(index_.index(), next, keyHard_, keyReady_))
-        return Save::NotStored;
+    TestStore::Save save{next, keyHard_, keyReady_};
+    if (!overwrite) save.expected = version_;
+    switch (index_.store().appendTestsIfUnchanged(index_.index(), {save})) {
+        case TestStore::Commit::Changed:
+            return Save::Changed;
+        case TestStore::Commit::NotStored:
+            return Save::NotStored;
+        case TestStore::Commit::Stored:
+            break;
+    }
+    version_ = TestStore::testVersion(index_.index(), code_);
     keyHard_ = next.hard;
     keyReady_ = next.ready;
     record_ = std::move(next);

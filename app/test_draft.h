@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/draft_save.h"
 #include "app/index_copy.h"
 #include "app/knowledge_base.h"
 #include "kb/teststore.h"
@@ -26,7 +27,7 @@ struct TestForm {
 
 class TestDraft {
   public:
-    enum class Save { Saved, BadTime, NotStored };
+    using Save = DraftSave;
 
     // The test named by `test`. Opening it is enough to have the test store compacted at the end
     // of the run.
@@ -41,10 +42,14 @@ class TestDraft {
     // The desktop edition reads the leading digits of the first three characters; none is 0.
     static std::uint16_t parseTimeLeading(std::string_view text);
 
+    // False when the test is there but could not be read (reported): no window may open on it.
+    bool readable() const { return readable_; }
+
     // Appends the form as a new version, with its index entry in the same locked step. BadTime (a
-    // limit the edition's rule does not take, or below one second) and NotStored leave the draft
-    // as it was.
-    Save save(const TestForm& form);
+    // limit the edition's rule does not take, or below one second), NotStored and Changed (someone
+    // else stored the test since this draft read or last saved it; not checked when `overwrite`)
+    // leave the draft as it was.
+    Save save(const TestForm& form, bool overwrite = false);
     // The window will not run (a stored text does not fit it): nothing is written back.
     void abandon() { index_.abandon(); }
 
@@ -56,6 +61,8 @@ class TestDraft {
     // The flags the test's index entry is keyed under now: the next save finds it by them.
     std::uint16_t keyHard_ = 0;
     std::uint16_t keyReady_ = 0;
+    kb::Version version_;
+    bool readable_ = true;
 };
 
 }  // namespace klio::app

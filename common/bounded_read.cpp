@@ -42,6 +42,7 @@ BoundedRead readBoundedFile(const std::string& path, std::size_t limit) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
+        result.error = errno;
         result.status = errno == ENOENT || errno == ENOTDIR ? BoundedRead::Status::Missing
                                                             : BoundedRead::Status::Unreadable;
         return result;
@@ -49,9 +50,12 @@ BoundedRead readBoundedFile(const std::string& path, std::size_t limit) {
     FdCloser closer(fd);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        result.error = errno;
         result.status = BoundedRead::Status::Unreadable;
         return result;
     }
+    result.owner = st.st_uid;
+    result.mode = st.st_mode & 07777;
     if (!S_ISREG(st.st_mode)) {
         result.status = BoundedRead::Status::NotRegular;
         return result;
@@ -70,6 +74,7 @@ BoundedRead readBoundedFile(const std::string& path, std::size_t limit) {
         const ssize_t n = ::read(fd, result.bytes.data() + got, result.bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
+            result.error = errno;
             result.bytes.clear();
             result.status = BoundedRead::Status::Unreadable;
             return result;

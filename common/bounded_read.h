@@ -13,6 +13,11 @@ struct BoundedRead {
     Status status = Status::Missing;
     std::string bytes;       // the first `limit` bytes at most
     bool truncated = false;  // the file held more than `limit` bytes
+    // Of the file read (when it could be opened): its owner and permission bits; and the errno
+    // of a failed open or read.
+    unsigned owner = 0;
+    unsigned mode = 0;
+    int error = 0;
 
     bool ok() const { return status == Status::Ok; }
     // "not a regular file" and the like, for a message; empty when ok or missing.

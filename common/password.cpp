@@ -1,5 +1,6 @@
 #include "common/password.h"
 
+#include <grp.h>
 #include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -46,6 +47,49 @@ std::string readHashFile(const std::filesystem::path& file, std::ostream* warnin
     std::string line = read.bytes.substr(0, read.bytes.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     return looksLikeHash(line) ? line : std::string();
+}
+
+// The system setting as this user finds it: Absent, or a hash, or why it leaves the mode locked.
+struct SystemSetting {
+    bool absent = false;
+    std::string hash;
+    std::string refusal;
+};
+
+std::string unreadableBecause(int error) {
+    if (error == EACCES || error == EPERM) return "этому пользователю не доступен для чтения";
+    return std::string("не читается: ") + std::strerror(error);
+}
+
+SystemSetting readSystemSetting(const std::filesystem::path& file, unsigned owner) {
+    SystemSetting found;
+    const BoundedRead read = readBoundedFile(file.string(), kMaxSettingBytes);
+    switch (read.status) {
+        case BoundedRead::Status::Missing:
+            found.absent = true;
+            return found;
+        case BoundedRead::Status::Unreadable:
+            found.refusal = unreadableBecause(read.error);
+            return found;
+        case BoundedRead::Status::NotRegular:
+            found.refusal = "не обычный файл";
+            return found;
+        case BoundedRead::Status::Ok:
+            break;
+    }
+    if (read.owner != owner) {
+        found.refusal = "принадлежит не root";
+    } else if ((read.mode & (S_IWGRP | S_IWOTH)) != 0) {
+        found.refusal = "может изменить не только root (права группы или остальных на запись)";
+    } else {
+        std::string line = read.bytes.substr(0, read.bytes.find('\n'));
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (looksLikeHash(line))
+            found.hash = std::move(line);
+        else
+            found.refusal = "не содержит пароля";
+    }
+    return found;
 }
 
 // An absolute directory, or nothing: a relative one would be looked up in whatever the current
@@ -143,16 +187,40 @@ std::filesystem::path PasswordSetting::systemFile() {
 }
 
 PasswordSetting PasswordSetting::load(std::ostream* warnings) {
-    for (const auto& file : {userFile(), systemFile()}) {
-        if (file.empty()) continue;
-        std::string hash = readHashFile(file, warnings);
+    return loadFrom(userFile(), systemFile(), 0, warnings);
+}
+
+PasswordSetting PasswordSetting::loadFrom(const std::filesystem::path& user,
+                                          const std::filesystem::path& system, unsigned systemOwner,
+                                          std::ostream* warnings) {
+    SystemSetting fromSystem = readSystemSetting(system, systemOwner);
+    if (!fromSystem.hash.empty()) return PasswordSetting(std::move(fromSystem.hash));
+    if (!fromSystem.absent) {
+        PasswordSetting locked = lockedBecause("Режим разработки закрыт: общий пароль " +
+                                               system.string() + " " + fromSystem.refusal + ".");
+        if (warnings) *warnings << locked.lockReason() << '\n';
+        return locked;
+    }
+    if (!user.empty()) {
+        std::string hash = readHashFile(user, warnings);
         if (!hash.empty()) return PasswordSetting(std::move(hash));
     }
     return PasswordSetting(kDefaultHash);
 }
 
+PasswordSetting PasswordSetting::lockedBecause(std::string reason) {
+    PasswordSetting setting{std::string()};
+    setting.lockReason_ = std::move(reason);
+    return setting;
+}
+
+bool PasswordSetting::systemSettingExists() {
+    struct stat st {};
+    return ::lstat(systemFile().c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 bool PasswordSetting::matches(std::string_view utf8) const {
-    if (!sodiumReady()) return false;
+    if (locked() || hash_.empty() || !sodiumReady()) return false;
     return crypto_pwhash_str_verify(hash_.c_str(), utf8.data(), utf8.size()) == 0;
 }
 
@@ -167,7 +235,8 @@ bool PasswordSetting::isAcceptable(std::string_view utf8) {
     return count == kLength;
 }
 
-std::string PasswordSetting::store(const std::filesystem::path& file, std::string_view utf8) {
+std::string PasswordSetting::store(const std::filesystem::path& file, std::string_view utf8,
+                                   bool system, std::string* note) {
     if (!sodiumReady()) return "the hashing library could not be initialised";
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, utf8.data(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -187,8 +256,28 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
     if (fd < 0)
         return "не удалось создать файл в " + file.parent_path().string() + ": " +
                std::strerror(errno);
+    // The system setting: root's, readable by the teachers' group. A setting replaced keeps the
+    // group and mode an administrator gave it, less any write bit for group or others (which
+    // would leave the mode locked).
+    bool owned = true;
+    if (system) {
+        struct stat old {};
+        gid_t gid = 0;
+        mode_t mode = 0600;
+        if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+            gid = old.st_gid;
+            mode = (old.st_mode & 0777 & ~mode_t{S_IWGRP | S_IWOTH}) | S_IRUSR | S_IWUSR;
+        } else if (const group* teachers = ::getgrnam(kTeachersGroup)) {
+            gid = teachers->gr_gid;
+            mode = 0640;
+        } else if (note) {
+            *note = std::string("группы ") + kTeachersGroup +
+                    " нет: общий пароль сможет прочитать только root";
+        }
+        owned = ::fchown(fd, 0, gid) == 0 && ::fchmod(fd, mode) == 0;
+    }
     const std::string line = std::string(hash) + '\n';
-    const bool written = writeAllTo(fd, line) && ::fsync(fd) == 0;
+    const bool written = owned && writeAllTo(fd, line) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written) {
         ::unlink(temp.c_str());
         return "не удалось записать " + temp;
@@ -200,7 +289,8 @@ std::string PasswordSetting::store(const std::filesystem::path& file, std::strin
     return {};
 }
 
-int runSetPasswordDialogue(const std::filesystem::path& file, std::istream& in, std::ostream& out) {
+int runSetPasswordDialogue(const std::filesystem::path& file, bool system, std::istream& in,
+                           std::ostream& out) {
     std::string first;
     std::string second;
     if (!askLine(in, out, "Новый пароль разработчика (6 знаков): ", first)) {
@@ -220,13 +310,19 @@ int runSetPasswordDialogue(const std::filesystem::path& file, std::istream& in, 
         out << "Пароли не совпадают; ничего не изменено.\n";
         return 1;
     }
-    const std::string error = PasswordSetting::store(file, first);
+    std::string note;
+    const std::string error = PasswordSetting::store(file, first, system, &note);
     wipe(first);
     if (!error.empty()) {
         out << "Пароль не изменен: " << error << "\n";
         return 1;
     }
     out << "Пароль изменен (" << file.string() << ").\n";
+    if (!note.empty()) out << "Внимание: " << note << ".\n";
+    if (!system && PasswordSetting::systemSettingExists())
+        out << "Внимание: на этой машине действует общий пароль ("
+            << PasswordSetting::systemFile().string()
+            << "); ваш пароль действует только там, где общего нет.\n";
     return 0;
 }
 

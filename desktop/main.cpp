@@ -1,6 +1,7 @@
 // klio: the desktop edition of KLIO.
 
 #include <QApplication>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
         std::cerr << "klio: " << *refused << '\n';
         return 1;
     }
+    // A write past `ulimit -f` fails (EFBIG) and is reported like a full disk instead of
+    // killing the program and the text being typed with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The display is opened before any data file is made, so that a run without one leaves
     // nothing behind.
     previousHandler = qInstallMessageHandler(startupMessages);

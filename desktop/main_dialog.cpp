@@ -136,6 +136,10 @@ void MainDialog::emptyList() {
 }
 
 void MainDialog::askPassword() {
+    if (session_.password.locked()) {
+        say(session_.password.lockReason().c_str(), std::nullopt, WinIcon::Stop);
+        return;
+    }
     emptyList();
     setVisible(id::kPasswordField, true);
     edit(id::kPasswordField)->setFocus();

@@ -8,6 +8,7 @@
 #include "desktop/ids.h"
 #include "desktop/test_ids.h"
 #include "desktop/test_resources.h"
+#include "desktop/when_changed.h"
 #include "gui/codec.h"
 
 namespace klio::desktop {
@@ -67,12 +68,25 @@ void MakeTest::save() {
     const std::string task = shownText(controlAs<QPlainTextEdit>(id::kTestTask));
     const std::string answer = shownText(controlAs<QPlainTextEdit>(id::kTestAnswer));
     const std::string hint = shownText(controlAs<QPlainTextEdit>(id::kTestHint));
-    const auto result = draft_.save({.time = time,
-                                     .hard = isChecked(id::kTestHard),
-                                     .ready = isChecked(id::kTestReady),
-                                     .task = task,
-                                     .answer = answer,
-                                     .hint = hint});
+    const app::TestForm form{.time = time,
+                             .hard = isChecked(id::kTestHard),
+                             .ready = isChecked(id::kTestReady),
+                             .task = task,
+                             .answer = answer,
+                             .hint = hint};
+    auto result = draft_.save(form);
+    if (result == app::TestDraft::Save::Changed) {
+        switch (askWhenChanged(session_, true, this)) {
+            case app::WhenChanged::Overwrite:
+                result = draft_.save(form, true);
+                break;
+            case app::WhenChanged::KeepStored:
+                reject();
+                return;
+            case app::WhenChanged::BackToEditor:
+                return;
+        }
+    }
     if (result == app::TestDraft::Save::BadTime) {
         session_.messages.show({QStringLiteral("Время для теста задано не верно."), std::nullopt,
                                 WinIcon::Exclamation, gui::Buttons::Ok, this});

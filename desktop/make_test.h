@@ -17,6 +17,9 @@ class MakeTest : public gui::Dialog {
   public:
     MakeTest(Session& session, QWidget* parent);
 
+    // False when the test could not be read (reported): the dialog must not run.
+    bool readable() const { return draft_.readable(); }
+
     // OK: saves and closes. A time limit below one second, or a save the store refused, keeps
     // the dialog open with the author's text.
     void save();

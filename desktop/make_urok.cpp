@@ -6,6 +6,7 @@
 #include "desktop/ids.h"
 #include "desktop/test_ids.h"
 #include "desktop/test_resources.h"
+#include "desktop/when_changed.h"
 #include "gui/codec.h"
 
 namespace klio::desktop {
@@ -39,7 +40,21 @@ void MakeUrok::reject() {
 }
 
 void MakeUrok::save() {
-    if (draft_.save(shownText(controlAs<QPlainTextEdit>(id::kLessonText)))) accept();
+    const std::string text = shownText(controlAs<QPlainTextEdit>(id::kLessonText));
+    app::DraftSave saved = draft_.store(text);
+    if (saved == app::DraftSave::Changed) {
+        switch (askWhenChanged(session_, false, this)) {
+            case app::WhenChanged::Overwrite:
+                saved = draft_.store(text, true);
+                break;
+            case app::WhenChanged::KeepStored:
+                reject();
+                return;
+            case app::WhenChanged::BackToEditor:
+                return;
+        }
+    }
+    if (saved == app::DraftSave::Saved) accept();
 }
 
 }  // namespace klio::desktop

@@ -14,7 +14,11 @@ class MakeUrok : public gui::Dialog {
   public:
     MakeUrok(Session& session, QWidget* parent);
 
-    // OK: saves and closes; a save the store refused keeps the dialog open with the text.
+    // False when the lesson's text could not be read (reported): the dialog must not run.
+    bool readable() const { return draft_.readable(); }
+
+    // OK: saves and closes; a save the store refused keeps the dialog open with the text. A
+    // lesson stored by someone else since it was opened is asked about first.
     void save();
     // Esc and the close box.
     void reject() override;

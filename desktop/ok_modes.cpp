@@ -23,10 +23,10 @@ void OkModes::develop() {
     const CatalogueCode chosen = session_.state.currentCode;
     if (code::test(chosen) != code::kNone) {
         MakeTest authoring(session_, &dialog_);
-        authoring.exec();
+        if (authoring.readable()) authoring.exec();
     } else if (code::lesson(chosen) != code::kNone) {
         MakeUrok authoring(session_, &dialog_);
-        authoring.exec();
+        if (authoring.readable()) authoring.exec();
     } else {
         session_.messages.show({QStringLiteral("Выберите тест или урок для разработки"),
                                 std::nullopt, WinIcon::Information});

@@ -52,6 +52,8 @@ std::vector<ButtonInfo> buttonsOf(Buttons buttons) {
             return {kYesButton, kNoButton};
         case Buttons::YesNoLatin:
             return {kLatinYesButton, kLatinNoButton};
+        case Buttons::YesNoCancel:
+            return {kYesButton, kNoButton, kCancelButton};
         case Buttons::Ok:
             break;
     }
@@ -211,7 +213,9 @@ class MessageDialog : public Dialog {
             icon->setObjectName(QStringLiteral("icon"));
         }
         setWindowModality(Qt::ApplicationModal);
-        if (auto* first = control(yesNo ? kIdYes : kOk)) first->setFocus();
+        // Yes-No-Cancel asks before something is overwritten: the focus rests on Cancel.
+        const int focused = m.buttons == Buttons::YesNoCancel ? kCancel : (yesNo ? kIdYes : kOk);
+        if (auto* first = control(focused)) first->setFocus();
     }
     void finish(Answer a) {
         answer_ = a;

@@ -12,7 +12,7 @@ class QWidget;
 namespace klio::gui {
 
 // YesNoLatin: Yes and No labelled "&Yes" and "&No", for a text that names them so.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoLatin };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoLatin, YesNoCancel };
 enum class Answer { Ok, Cancel, Yes, No };
 
 struct Message {

@@ -8,6 +8,7 @@
 #include "kb/lessonstore.h"
 #include "kb/messages.h"
 #include "kb/teststore.h"
+#include "kb/writers_lock.h"
 
 namespace klio {
 namespace {
@@ -139,18 +140,19 @@ namespace {
 // opened: a FIFO or a device in its place is refused without waiting on it.
 class CatalogueFile {
   public:
-    CatalogueFile(const std::string& path, bool forWriting)
-        : env_(kb::systemEnv()),
+    CatalogueFile(kb::Env& env, const std::string& path, bool forWriting)
+        : env_(env),
           fd_(env_, env_.openExisting(
                         path, forWriting ? kb::Env::Access::ReadWrite : kb::Env::Access::Read)) {}
     bool ok() const { return fd_.valid(); }
 
-    // The field in file bytes; bytes past the end of a short file read as zero.
-    std::string readField(Level level, CatalogueCode c) const {
+    // The field in file bytes; bytes past the end of a short file read as zero. nullopt when
+    // the read failed: that is not an empty name, and must never let an add take the slot.
+    std::optional<std::string> readField(Level level, CatalogueCode c) const {
         std::string field(fieldWidth(level), '\0');
         if (!addressable(level, c)) return field;
         if (env_.readAt(fd_.get(), fieldOffset(level, c), field.data(), field.size()) < 0)
-            field.assign(field.size(), '\0');
+            return std::nullopt;
         return field;
     }
     bool writeField(Level level, CatalogueCode c, const std::string& field) {
@@ -165,21 +167,22 @@ class CatalogueFile {
 
 }  // namespace
 
-Catalogue::Catalogue(std::string fileName, KbContext context)
-    : fileName_(std::move(fileName)), ctx_(context) {
-    kb::Env& env = kb::systemEnv();
+Catalogue::Catalogue(std::string fileName, KbContext context, kb::Env& env)
+    : fileName_(std::move(fileName)), ctx_(context), env_(env) {
     kb::File probe(env, env.openExisting(fileName_, kb::Env::Access::Read));
     // Only a file that is not there is made: one that will not open keeps its names, and every
-    // later operation reports it. O_EXCL: a run starting at the same moment made it first.
+    // later operation reports it. It appears whole or not at all (a full disk must not leave a
+    // short catalogue); a run starting at the same moment may make it first.
     if (probe.valid() || errno != ENOENT) return;
-    kb::File created(env, env.createNew(fileName_));
-    if (!created.valid()) return;
-    const std::string zeros(kFileSize, '\0');
-    env.writeAt(created.get(), 0, zeros.data(), zeros.size());
+    if (kb::createWhole(env, fileName_, std::string(kFileSize, '\0')) == kb::CreateResult::Failed)
+        ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
 }
 
+// Readers take no lock: each name is one field written with one write, so a reader sees the
+// name before or after a change, and the writers' lock is one no reader can take (a student's
+// lock on the catalogue would otherwise hold off every change).
 kb::HeldLock Catalogue::writeLock() const {
-    return kb::HeldLock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize);
+    return kb::writersLock(env_, fileName_, 0, kFileSize);
 }
 
 bool Catalogue::locked(const kb::HeldLock& lock, bool readsFirst) {
@@ -199,10 +202,11 @@ void Catalogue::createEmpty() {
     // Zeroed in place, so that the file (and the locks other runs hold on it) stays the same.
     const auto lock = writeLock();
     if (!locked(lock, false)) return;
-    kb::Env& env = kb::systemEnv();
+    kb::Env& env = env_;
     const std::string zeros(kFileSize, '\0');
-    if (!env.writeAt(lock.fd(), 0, zeros.data(), zeros.size()) ||
-        !env.truncate(lock.fd(), kFileSize))
+    const kb::File file(env, env.openExisting(fileName_, kb::Env::Access::ReadWrite));
+    if (!file.valid() || !env.writeAt(file.get(), 0, zeros.data(), zeros.size()) ||
+        !env.truncate(file.get(), kFileSize))
         ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
 }
 
@@ -213,14 +217,18 @@ std::optional<std::string> Catalogue::readName(int levelIndex, CatalogueCode c) 
         return std::nullopt;
     }
     if (!addressable(level, c)) return std::string();
-    CatalogueFile file(fileName_, false);
+    CatalogueFile file(env_, fileName_, false);
     if (!file.ok()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;
     }
-    std::string field = file.readField(level, c);
-    ctx_.codec.fromFileInPlace(field.data(), field.size());
-    return nameFromField(field.data(), field.size());
+    auto field = file.readField(level, c);
+    if (!field) {
+        ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
+        return std::nullopt;
+    }
+    ctx_.codec.fromFileInPlace(field->data(), field->size());
+    return nameFromField(field->data(), field->size());
 }
 
 std::optional<std::vector<std::string>> Catalogue::readChildren(int childLevel,
@@ -230,16 +238,20 @@ std::optional<std::vector<std::string>> Catalogue::readChildren(int childLevel,
         ctx_.notices.report(*notice);
         return std::nullopt;
     }
-    CatalogueFile file(fileName_, false);
+    CatalogueFile file(env_, fileName_, false);
     if (!file.ok()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;
     }
     std::vector<std::string> names;
     for (int slot = 0; slot < slotCount(level); ++slot) {
-        std::string field = file.readField(level, withSlot(level, parent, slot));
-        ctx_.codec.fromFileInPlace(field.data(), field.size());
-        names.push_back(nameFromField(field.data(), field.size()));
+        auto field = file.readField(level, withSlot(level, parent, slot));
+        if (!field) {
+            ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
+            return std::nullopt;
+        }
+        ctx_.codec.fromFileInPlace(field->data(), field->size());
+        names.push_back(nameFromField(field->data(), field->size()));
     }
     return names;
 }
@@ -263,7 +275,7 @@ bool Catalogue::writeName(int levelIndex, CatalogueCode c, const std::string& na
     }
     std::string field = ctx_.codec.toFile(name);
     field.resize(width, '\0');
-    CatalogueFile file(fileName_, true);
+    CatalogueFile file(env_, fileName_, true);
     if (!file.ok() || !file.writeField(level, c, field)) {
         ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
         return false;
@@ -454,7 +466,7 @@ bool Catalogue::isLessonEmpty(CatalogueCode c) {
 
 std::optional<CatalogueImage> Catalogue::load() {
     // Never more than the format holds, whatever the file's size.
-    auto file = kb::readFile(kb::systemEnv(), fileName_, kFileSize);
+    auto file = kb::readFile(env_, fileName_, kFileSize);
     if (!file.read()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;

@@ -79,7 +79,8 @@ class Catalogue {
     static constexpr std::size_t kTestNameWidth = 2;
 
     // Opens the file to see that it is there; creates an empty one only when there is none.
-    Catalogue(std::string fileName, KbContext context);
+    // `env`: the file seam (tests fail its calls).
+    Catalogue(std::string fileName, KbContext context, kb::Env& env = kb::systemEnv());
 
     // Empties every name, in place.
     void createEmpty();
@@ -149,6 +150,7 @@ class Catalogue {
     std::string fileName_;
     KbContext ctx_;
     LessonMarks* lessonMarks_ = nullptr;
+    kb::Env& env_;
 };
 
 }  // namespace klio

@@ -107,6 +107,9 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     // Created afresh, never through a file or symlink someone left under that name.
     kb::File out(env, env.createNew(files.tempRecords));
     if (!out.valid()) return fail("cannot create " + files.tempRecords);
+    // The new files take the old ones' mode and group, whatever this user's umask.
+    if (const auto mode = env.modeOf(files.records); mode && !env.setMode(out.get(), *mode))
+        return writeFailed(files.tempRecords);
     BufferedOutput writer(env, out.get());
     std::uint64_t newOffset = 0;
     std::vector<IntDWORD> unreadable;
@@ -139,6 +142,8 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     {
         kb::File newIndex(env, env.createNew(files.tempIndex));
         if (!newIndex.valid()) return dropTemporaries("cannot create " + files.tempIndex);
+        if (const auto mode = env.modeOf(files.index); mode && !env.setMode(newIndex.get(), *mode))
+            return writeFailed(files.tempIndex);
         const std::string bytes = index.bytes();
         if (!env.writeAt(newIndex.get(), 0, bytes.data(), bytes.size()))
             return writeFailed(files.tempIndex);

@@ -23,10 +23,10 @@ constexpr std::size_t kReadChunk = 1 << 16;
 constexpr std::chrono::microseconds kFirstLockRetry{500};
 constexpr std::chrono::microseconds kLastLockRetry{8000};
 
-int retryOpen(const char* path, int flags) {
+int retryOpen(const char* path, int flags, mode_t mode = kCreateMode) {
     int fd;
     do {
-        fd = ::open(path, flags, kCreateMode);
+        fd = ::open(path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -73,7 +73,9 @@ struct flock lockRange(short type, std::uint64_t start, std::uint64_t length) {
 
 int Env::openExisting(const std::string& path, Access access) {
     const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
-    return keepIfRegular(retryOpen(path.c_str(), mode | O_NONBLOCK | O_CLOEXEC));
+    // Never through a symlink: anyone who may create files in the knowledge base could otherwise
+    // point a data file at any file the user may write. ELOOP tells such a name.
+    return keepIfRegular(retryOpen(path.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
 int Env::openOrCreate(const std::string& path) {
@@ -83,6 +85,10 @@ int Env::openOrCreate(const std::string& path) {
 
 int Env::createNew(const std::string& path) {
     return retryOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int Env::createClosed(const std::string& path) {
+    return retryOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
 }
 
 std::optional<std::uint64_t> Env::size(int fd) {
@@ -150,6 +156,24 @@ bool Env::exists(const std::string& path) {
 bool Env::isPlainFile(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<FileMode> Env::modeOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileMode{static_cast<unsigned>(st.st_mode & 07777), static_cast<unsigned>(st.st_gid)};
+}
+
+bool Env::setMode(int fd, const FileMode& mode) {
+    // Only a member of the group may give it; a writer who is not keeps their own group, and
+    // the bits still say what group and others may do.
+    if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(mode.group)) != 0 && errno != EPERM)
+        return false;
+    return ::fchmod(fd, static_cast<mode_t>(mode.bits)) == 0;
+}
+
+bool Env::linkNew(const std::string& from, const std::string& to) {
+    return ::link(from.c_str(), to.c_str()) == 0;
 }
 
 bool Env::syncDirectoryOf(const std::string& path) {
@@ -268,17 +292,58 @@ ReadResult readFile(Env& env, const std::string& path, std::size_t limit) {
     return result;
 }
 
-bool replaceFile(Env& env, const std::string& path, std::string_view bytes) {
+namespace {
+
+// A fresh temporary beside `path` ("NAME.PID-N.tmp"), with the mode `like` names, if any.
+// A name no one else uses: created with O_EXCL, so a planted file or symlink is never written
+// through; another one is tried when the name is taken.
+File temporaryBeside(Env& env, const std::string& path, const std::optional<FileMode>& like,
+                     std::string& temp) {
     static std::atomic<unsigned> counter{0};
-    // A name no one else uses: created with O_EXCL, so a planted file or symlink is never
-    // written through; another one is tried when the name is taken.
-    std::string temp;
     File out;
     for (int attempt = 0; attempt < 16 && !out.valid(); ++attempt) {
         temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
         out = File(env, env.createNew(temp));
         if (!out.valid() && errno != EEXIST) break;
     }
+    if (out.valid() && like && !env.setMode(out.get(), *like)) {
+        out = File();
+        env.remove(temp);
+    }
+    return out;
+}
+
+std::optional<FileMode> modeFor(Env& env, const std::string& path, const std::string& modeFrom) {
+    if (auto own = env.modeOf(path)) return own;
+    if (!modeFrom.empty()) return env.modeOf(modeFrom);
+    return std::nullopt;
+}
+
+}  // namespace
+
+CreateResult createWhole(Env& env, const std::string& path, std::string_view bytes,
+                         const std::string& modeFrom) {
+    if (env.exists(path)) return CreateResult::Existed;
+    std::string temp;
+    File out =
+        temporaryBeside(env, path, modeFrom.empty() ? std::nullopt : env.modeOf(modeFrom), temp);
+    if (!out.valid()) return CreateResult::Failed;
+    const bool written =
+        env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get()) && out.close();
+    // A run starting at the same moment may have made it first: theirs stays.
+    const bool linked = written && env.linkNew(temp, path);
+    const bool existed = written && !linked && errno == EEXIST;
+    env.remove(temp);
+    if (existed) return CreateResult::Existed;
+    if (!linked) return CreateResult::Failed;
+    env.syncDirectoryOf(path);
+    return CreateResult::Created;
+}
+
+bool replaceFile(Env& env, const std::string& path, std::string_view bytes,
+                 const std::string& modeFrom) {
+    std::string temp;
+    File out = temporaryBeside(env, path, modeFor(env, path, modeFrom), temp);
     if (!out.valid()) return false;
     const bool written =
         env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get());
@@ -313,6 +378,12 @@ HeldLock::HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64
         return;
     }
     locked_ = lockWithin(env, file_.get(), kind, start, length, wait);
+}
+
+HeldLock::HeldLock(Env& env, File file, LockKind kind, std::uint64_t start, std::uint64_t length,
+                   std::chrono::milliseconds wait)
+    : env_(env), file_(std::move(file)), start_(start), length_(length) {
+    if (file_.valid()) locked_ = lockWithin(env, file_.get(), kind, start, length, wait);
 }
 
 HeldLock::~HeldLock() {

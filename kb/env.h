@@ -15,6 +15,12 @@ namespace klio::kb {
 
 enum class LockKind { Shared, Exclusive };
 
+// Who may use a file: its permission bits and group.
+struct FileMode {
+    unsigned bits = 0;
+    unsigned group = 0;
+};
+
 class Env {
   public:
     enum class Access { Read, ReadWrite };
@@ -29,6 +35,9 @@ class Env {
     virtual int openOrCreate(const std::string& path);
     // Creates a file that did not exist (O_EXCL, never through a symlink); -1 with errno set.
     virtual int createNew(const std::string& path);
+    // The same with no permission bits at all: until setMode() gives it some, no one but this
+    // descriptor's holder (and root) can open it.
+    virtual int createClosed(const std::string& path);
     virtual std::optional<std::uint64_t> size(int fd);
     // Reads up to `size` bytes at `offset`; the count read (short only at the end of the file),
     // or -1 on an error.
@@ -46,6 +55,14 @@ class Env {
     virtual bool exists(const std::string& path);
     // True when the name is a regular file itself (not a symlink to one).
     virtual bool isPlainFile(const std::string& path);
+    // The permission bits and group of a regular file (a symlink is not followed); nullopt when
+    // there is none.
+    virtual std::optional<FileMode> modeOf(const std::string& path);
+    // Gives an open file the group (where this user may set it) and then the bits of `mode`,
+    // whatever the umask. False when the bits could not be set.
+    virtual bool setMode(int fd, const FileMode& mode);
+    // Makes `to` a second name of `from`, failing (errno EEXIST) when `to` exists.
+    virtual bool linkNew(const std::string& from, const std::string& to);
     // Makes renames in the directory of `path` durable.
     virtual bool syncDirectoryOf(const std::string& path);
     // An open-file-description lock on [start, start + length), taken without waiting. Such
@@ -120,8 +137,18 @@ ReadResult readFile(Env& env, const std::string& path, std::size_t limit);
 
 // Replaces the file with `bytes` so that a failure or a crash at any point leaves either the
 // old content or the new: a fresh temporary file in the same directory (never a symlink),
-// flushed, renamed over the old one, then the directory flushed.
-bool replaceFile(Env& env, const std::string& path, std::string_view bytes);
+// flushed, renamed over the old one, then the directory flushed. The new file keeps the mode
+// and group of the one it replaces (another user's umask must not lock the others out), or,
+// for a file not there before, takes those of `modeFrom` when that names a file.
+bool replaceFile(Env& env, const std::string& path, std::string_view bytes,
+                 const std::string& modeFrom = {});
+
+// Creates a file that is not there with `bytes`, whole or not at all: written and flushed under
+// a temporary name, then linked to `path`, which appears only complete. Made with the mode and
+// group of `modeFrom` when that names a file.
+enum class CreateResult { Created, Existed, Failed };
+CreateResult createWhole(Env& env, const std::string& path, std::string_view bytes,
+                         const std::string& modeFrom = {});
 
 // How long an operation waits for a lock another process holds before it gives up.
 inline constexpr std::chrono::milliseconds kLockWait{3000};
@@ -133,6 +160,9 @@ class HeldLock {
     // waits up to `wait` for the lock. Check locked() afterwards.
     HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64_t start,
              std::uint64_t length, bool create = false, std::chrono::milliseconds wait = kLockWait);
+    // The lock on a file already open (invalid: not locked, not missing).
+    HeldLock(Env& env, File file, LockKind kind, std::uint64_t start, std::uint64_t length,
+             std::chrono::milliseconds wait = kLockWait);
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
     ~HeldLock();

@@ -79,8 +79,11 @@ ExclusiveForCompaction::~ExclusiveForCompaction() {
 }
 
 bool isLeftTemporary(const std::string& name) {
-    for (const StoreFiles& files : {StoreFiles::lessons(), StoreFiles::tests()}) {
-        const std::string prefix = files.index + ".";
+    // Index saves, and the first making of the catalogue and the register (made whole under a
+    // temporary name, then linked into place).
+    for (const std::string& file : {StoreFiles::lessons().index, StoreFiles::tests().index,
+                                    StoreFiles::lessons().catalogue, std::string("jurnal.txt")}) {
+        const std::string prefix = file + ".";
         if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
             name.find_first_not_of("0123456789-", prefix.size()) == name.size() - 4)
             return true;

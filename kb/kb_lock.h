@@ -63,8 +63,9 @@ class ExclusiveForCompaction {
     bool held_ = false;
 };
 
-// The name of the temporary file an index replacement makes ("urok.spr.PID-N.tmp"): found in
-// the knowledge base, it was left by a program killed before its rename.
+// The name of the temporary file an index replacement, or the first making of the catalogue or
+// the register, makes ("urok.spr.PID-N.tmp"): found in the knowledge base, it was left by a
+// program killed before its rename.
 bool isLeftTemporary(const std::string& name);
 
 // At the start of a run: with no other run there, finishes an interrupted compaction of both

@@ -1,5 +1,7 @@
 #include "kb/lessonstore.h"
 
+#include <algorithm>
+
 namespace klio {
 
 LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
@@ -43,26 +45,54 @@ bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& save
         records,
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i) {
-                const IntDWORD offset(offsets[i]);
-                const auto entry = findLesson(onDisk, saves[i].code);
                 // Checked under the store's lock, which every save holds: an entry that
                 // moved since the text was read is another program's newer save.
-                if (saves[i].ifUnchangedFrom) {
-                    const std::optional<std::uint32_t> now =
-                        entry ? std::optional(onDisk.value(*entry).value()) : std::nullopt;
-                    if (now != *saves[i].ifUnchangedFrom) {
-                        if (leftOut) leftOut->push_back(saves[i].code);
-                        continue;
-                    }
+                if (saves[i].expected &&
+                    lessonVersion(onDisk, saves[i].code) != *saves[i].expected) {
+                    if (leftOut) leftOut->push_back(saves[i].code);
+                    continue;
                 }
-                if (entry) {
-                    onDisk.setValue(*entry, offset);
-                } else {
-                    onDisk.add(lessonKey(saves[i].code), offset);
-                }
+                pointAt(onDisk, saves[i].code, IntDWORD(offsets[i]));
             }
         },
         index);
+}
+
+LessonStore::Commit LessonStore::appendLessonsIfUnchanged(TSpravDict& index,
+                                                          const std::vector<Save>& saves) {
+    std::vector<std::string> records(saves.size());
+    for (std::size_t i = 0; i < saves.size(); ++i) saves[i].lines.write(records[i], codec_);
+    return files_.commitIfUnchanged(
+        records,
+        [&](const TSpravDict& onDisk) {
+            return std::all_of(saves.begin(), saves.end(), [&](const Save& save) {
+                return !save.expected || lessonVersion(onDisk, save.code) == *save.expected;
+            });
+        },
+        [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
+            for (std::size_t i = 0; i < saves.size(); ++i)
+                pointAt(onDisk, saves[i].code, IntDWORD(offsets[i]));
+        },
+        index);
+}
+
+void LessonStore::pointAt(TSpravDict& index, CatalogueCode code, IntDWORD offset) {
+    if (const auto entry = findLesson(index, code)) {
+        index.setValue(*entry, offset);
+    } else {
+        index.add(lessonKey(code), offset);
+    }
+}
+
+kb::Version LessonStore::lessonVersion(const TSpravDict& index, CatalogueCode code) {
+    const auto entry = findLesson(index, code);
+    if (!entry) return {};
+    return {index.value(*entry).value()};
+}
+
+LessonStore::ForEditing LessonStore::lessonForEditing(CatalogueCode code) const {
+    return files_.forEditing<TStringArray>(
+        [&](const TSpravDict& index) { return findLesson(index, code); }, codec_);
 }
 
 bool LessonStore::removeLesson(CatalogueCode code) {

@@ -51,18 +51,30 @@ class LessonStore {
     struct Save {
         CatalogueCode code;
         TStringArray lines;
-        // For a save that must not overwrite a change made since its text was read: where the
-        // lesson's entry pointed then (the inner nullopt: it had none).
-        std::optional<std::optional<std::uint32_t>> ifUnchangedFrom = std::nullopt;
+        // When set: store only if the lesson's entry on disk still names this version.
+        std::optional<kb::Version> expected = std::nullopt;
     };
-    // A guarded save whose entry has moved on is left out (its record stays as dead bytes
-    // that compaction drops) and its code goes to `leftOut`.
+    // Saves whose `expected` version is no longer the one on disk are left out (their
+    // records stay as dead bytes that compaction drops) and their codes go to `leftOut`.
     bool appendLessons(TSpravDict& index, const std::vector<Save>& saves,
                        std::vector<CatalogueCode>* leftOut = nullptr);
+    // appendLessons, checked under the lock against each save's `expected` version: Changed
+    // (nothing written) when any lesson was stored by someone else since it was read.
+    using Commit = kb::RecordFiles::Commit;
+    Commit appendLessonsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves);
+
+    // The version of the lesson `index` names.
+    static kb::Version lessonVersion(const TSpravDict& index, CatalogueCode code);
+    // The lesson as an editor opens it, read from the index on disk now, with its version.
+    using ForEditing = kb::RecordFiles::ForEditing<TStringArray>;
+    ForEditing lessonForEditing(CatalogueCode code) const;
     // Drops the lesson's entry from "urok.spr" on disk. False (reported) on a failed write.
     bool removeLesson(CatalogueCode code);
 
   private:
+    // Points the lesson's entry in `index` at `offset`, adding the entry where there is none.
+    static void pointAt(TSpravDict& index, CatalogueCode code, IntDWORD offset);
+
     kb::RecordFiles files_;
     TextCodec codec_;
 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "kb/messages.h"
+#include "kb/writers_lock.h"
 
 namespace klio::kb {
 
@@ -30,10 +31,10 @@ bool recoverCompaction(const StoreFiles& files, Env& env) {
     return ok;
 }
 
-HeldLock RecordFiles::lock(LockKind kind) const {
+HeldLock RecordFiles::lock() const {
     if (env_.exists(files_.catalogue))
-        return HeldLock(env_, files_.catalogue, kind, files_.lockByte, 1);
-    return HeldLock(env_, files_.records, kind, files_.lockByte, 1, kind == LockKind::Exclusive);
+        return writersLock(env_, files_.catalogue, files_.lockByte, 1);
+    return HeldLock(env_, files_.records, LockKind::Exclusive, files_.lockByte, 1, true);
 }
 
 bool RecordFiles::locked(const HeldLock& lock) const {
@@ -74,19 +75,19 @@ bool RecordFiles::writeIndex(const TSpravDict& index, std::size_t keepUpTo) cons
         const ReadResult old = readFile(env_, files_.index, keepUpTo);
         if (old.read() && old.bytes.size() > bytes.size()) bytes += old.bytes.substr(bytes.size());
     }
-    if (replaceFile(env_, files_.index, bytes)) return true;
+    if (replaceFile(env_, files_.index, bytes, files_.catalogue)) return true;
     report(kbmsg::cannotWrite(files_.index));
     return false;
 }
 
 bool RecordFiles::saveIndex(const TSpravDict& index) const {
-    const auto held = lock(LockKind::Exclusive);
+    const auto held = lock();
     if (!locked(held)) return false;
     return readIndex() && writeIndex(index, 0);
 }
 
 bool RecordFiles::writeBack() const {
-    const auto held = lock(LockKind::Exclusive);
+    const auto held = lock();
     if (!locked(held)) return false;
     const auto index = readIndex();
     return index && writeIndex(*index, 0);
@@ -104,14 +105,28 @@ bool RecordFiles::commit(std::string_view record, const IndexChange& change,
 
 bool RecordFiles::commitBatch(const std::vector<std::string>& records, const BatchChange& change,
                               TSpravDict& merged) const {
-    const auto held = lock(LockKind::Exclusive);
-    if (!locked(held)) return false;
+    return commitIfUnchanged(records, {}, change, merged) == Commit::Stored;
+}
+
+RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string>& records,
+                                                   const Unchanged& unchanged,
+                                                   const BatchChange& change,
+                                                   TSpravDict& merged) const {
+    constexpr Commit kFailed = Commit::NotStored;
+    const auto held = lock();
+    if (!locked(held)) return kFailed;
     auto index = readIndex();
-    if (!index) return false;
+    if (!index) return kFailed;
+    if (unchanged && !unchanged(*index)) return Commit::Changed;
+    // A record file made now gets the catalogue's mode and group, not this writer's umask.
+    const bool made = !env_.exists(files_.records);
     const File out(env_, env_.openOrCreate(files_.records));
+    if (out.valid() && made) {
+        if (const auto mode = env_.modeOf(files_.catalogue)) env_.setMode(out.get(), *mode);
+    }
     if (!out.valid()) {
         report(kbmsg::cannotWrite(files_.records));
-        return false;
+        return kFailed;
     }
     // Under the lock no other save appends: the end of the file is the first record's offset.
     const auto end = env_.size(out.get());
@@ -125,25 +140,25 @@ bool RecordFiles::commitBatch(const std::vector<std::string>& records, const Bat
     // Offsets are 32 bits in the index: a record that would not be addressable is refused.
     if (!end || *end + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
         report(kbmsg::cannotWrite(files_.records));
-        return false;
+        return kFailed;
     }
     const auto offset = static_cast<std::uint32_t>(*end);
     if (!env_.writeAt(out.get(), offset, bytes.data(), bytes.size()) || !env_.sync(out.get())) {
         // Leave no torn record behind.
         env_.truncate(out.get(), offset);
         report(kbmsg::cannotWrite(files_.records));
-        return false;
+        return kFailed;
     }
     change(*index, offsets);
     // A record whose entry was not written stays as dead bytes that compaction drops: the
     // index may be in place even when a later step (the directory flush) failed.
-    if (!writeIndex(*index, 0)) return false;
+    if (!writeIndex(*index, 0)) return kFailed;
     merged = std::move(*index);
-    return true;
+    return Commit::Stored;
 }
 
 bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) const {
-    const auto held = lock(LockKind::Exclusive);
+    const auto held = lock();
     if (!locked(held)) return false;
     auto index = readIndex();
     if (!index) return false;
@@ -151,12 +166,14 @@ bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) c
     return writeIndex(*index, kMaxIndexBytes);
 }
 
+// Readers take no lock. A save appends its records and flushes them before the index that
+// names them is renamed in, and the record file only grows between compactions: an index read
+// first names only records that are already whole in the record file opened after it, however
+// many saves come between. A reader never sees half an index (it is replaced by a rename, never
+// written in place), and compaction, the one step that rewrites records, waits until no run
+// holds the knowledge base (each run holds it shared from start to end). So a reader needs no
+// store lock, waits for no writer, and holds off none.
 std::optional<RecordFiles::Snapshot> RecordFiles::snapshot() const {
-    const auto held = lock(LockKind::Shared);
-    if (!held.locked()) {
-        if (!held.missing()) report(kbmsg::busy(files_.catalogue));
-        return std::nullopt;
-    }
     auto index = readIndex(false);
     if (!index) return std::nullopt;
     auto records = MappedFile::open(env_, files_.records, kMaxRecordsBytes);

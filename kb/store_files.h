@@ -14,6 +14,7 @@
 #include "common/notices.h"
 #include "common/textcodec.h"
 #include "kb/env.h"
+#include "kb/messages.h"
 #include "kb/spravdict.h"
 
 namespace klio::kb {
@@ -22,10 +23,18 @@ namespace klio::kb {
 inline constexpr std::size_t kMaxIndexBytes = 2 + 8 * TSpravDict::kMaxEntries;
 // Records start below 4 GiB (32-bit offsets); no record runs on for more than 32 MiB.
 inline constexpr std::uint64_t kMaxRecordsBytes = (std::uint64_t{1} << 32) + (1u << 25);
-// Saves of one store exclude each other with a lock on a byte of "predmets.txt" far past its
-// names (or, in a directory with no catalogue, of the store's record file, past any record), so
-// the lock never touches data and stays on a file that is never replaced while a run is there.
+// Saves of one store exclude each other with the store's byte of the writers' lock file (see
+// writers_lock.h), or, in a directory with no catalogue (tools that build a store), of the
+// store's record file, past any record, so the lock never touches data.
 inline constexpr std::uint64_t kStoreLockOffset = (std::uint64_t{1} << 40) + 16;
+
+// Which version of a record a writer read: the offset its index entry named then, or no entry
+// (nullopt). A save that expected one version while the index on disk names another would
+// overwrite someone else's work.
+struct Version {
+    std::optional<std::uint32_t> offset;
+    bool operator==(const Version&) const = default;
+};
 
 struct StoreFiles {
     std::string index;        // "urok.spr" / "test.spr"
@@ -73,6 +82,13 @@ class RecordFiles {
     // is indexed or none is.
     bool commitBatch(const std::vector<std::string>& records, const BatchChange& change,
                      TSpravDict& merged) const;
+    // The same step, taken only while `unchanged` holds for the index on disk, checked under
+    // the lock before anything is written: a save over a version another author stored since
+    // the editor read it (or a plan that was made) comes back Changed, nothing written.
+    enum class Commit { Stored, NotStored, Changed };
+    using Unchanged = std::function<bool(const TSpravDict&)>;
+    Commit commitIfUnchanged(const std::vector<std::string>& records, const Unchanged& unchanged,
+                             const BatchChange& change, TSpravDict& merged) const;
     // Under the store's lock: writes the index on disk back as it is (creating it when
     // missing, without bytes past its end), as a window that is left does.
     bool writeBack() const;
@@ -80,8 +96,8 @@ class RecordFiles {
     // never shorter than it was (a shrunken index keeps its old tail, which readers ignore).
     bool rewriteIndex(const std::function<void(TSpravDict&)>& change) const;
 
-    // Under the store's shared lock: the index as it is on disk now and the record file.
-    // nullopt when the record file is missing or either cannot be read.
+    // The index as it is on disk now and the record file (taken without a lock: see the
+    // reasoning beside it). nullopt when the record file is missing or either cannot be read.
     struct Snapshot {
         TSpravDict index;
         MappedFile records;
@@ -110,8 +126,40 @@ class RecordFiles {
         if (!records) return std::nullopt;
         return recordAt<Record>(*records, offset, codec);
     }
-    // The record the index on disk names now, looked up with `find` under the store's shared
-    // lock; nullopt when there is none or it cannot be read.
+    // A record as an editor opens it: the index on disk read now, and the version (the
+    // offset its entry names) to check a later save against. Unreadable: the index or the
+    // record its entry names cannot be read, so there is no text to offer for editing (a record
+    // is reported here; an index is not, since loadIndex() reports it to every editor).
+    template <typename Record>
+    struct ForEditing {
+        enum class Status { New, Read, Unreadable };
+        Status status = Status::Unreadable;
+        std::optional<Record> record;
+        std::optional<std::uint32_t> version;  // nullopt: no entry
+    };
+    template <typename Record, typename Find>
+    ForEditing<Record> forEditing(const Find& find, const TextCodec& codec) const {
+        ForEditing<Record> out;
+        const auto index = readIndex(false);
+        if (!index) return out;
+        const auto entry = find(*index);
+        if (!entry) {
+            out.status = ForEditing<Record>::Status::New;
+            return out;
+        }
+        out.version = index->value(*entry).value();
+        if (const auto records = openRecords())
+            out.record = recordAt<Record>(*records, *out.version, codec);
+        if (!out.record) {
+            report(kbmsg::cannotRead(files_.records));
+            return out;
+        }
+        out.status = ForEditing<Record>::Status::Read;
+        return out;
+    }
+
+    // The record the index on disk names now, looked up with `find`; nullopt when there is none or
+    // it cannot be read.
     template <typename Record, typename Find>
     std::optional<Record> current(const Find& find, const TextCodec& codec) const {
         const auto now = snapshot();
@@ -122,8 +170,8 @@ class RecordFiles {
     }
 
   private:
-    // The store's lock for one operation; a report names the file when it was not had.
-    HeldLock lock(LockKind kind) const;
+    // The store's writers' lock for one save; locked() reports when it was not had.
+    HeldLock lock() const;
     bool locked(const HeldLock& lock) const;
     // The index on disk (empty when missing); nullopt when unreadable, after a report when
     // `reportFailure` (readers of one record stay quiet: the window's index load told).

@@ -121,18 +121,45 @@ bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves,
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i) {
                 // Checked under the store's lock, as in LessonStore::appendLessons.
-                if (saves[i].ifUnchangedFrom) {
-                    const auto entry = findTest(onDisk, saves[i].record.code);
-                    const std::optional<std::uint32_t> now =
-                        entry ? std::optional(onDisk.value(*entry).value()) : std::nullopt;
-                    if (now != *saves[i].ifUnchangedFrom) {
-                        if (leftOut) leftOut->push_back(saves[i].record.code);
-                        continue;
-                    }
+                if (saves[i].expected &&
+                    testVersion(onDisk, saves[i].record.code) != *saves[i].expected) {
+                    if (leftOut) leftOut->push_back(saves[i].record.code);
+                    continue;
                 }
                 pointAt(onDisk, saves[i].record, IntDWORD(offsets[i]), saves[i].oldHard,
                         saves[i].oldReady);
             }
+        },
+        index);
+}
+
+kb::Version TestStore::testVersion(const TSpravDict& index, CatalogueCode code) {
+    const auto entry = findTest(index, code);
+    if (!entry) return {};
+    return {index.value(*entry).value()};
+}
+
+TestStore::ForEditing TestStore::testForEditing(CatalogueCode code) const {
+    return files_.forEditing<TypeTest>(
+        [&](const TSpravDict& index) { return findTest(index, code); }, codec_);
+}
+
+TestStore::Commit TestStore::appendTestsIfUnchanged(TSpravDict& index,
+                                                    const std::vector<Save>& saves) {
+    std::vector<std::string> records(saves.size());
+    for (std::size_t i = 0; i < saves.size(); ++i) saves[i].record.write(records[i], codec_);
+    return files_.commitIfUnchanged(
+        records,
+        [&](const TSpravDict& onDisk) {
+            for (const Save& save : saves)
+                if (save.expected && testVersion(onDisk, save.record.code) != *save.expected)
+                    return false;
+            return true;
+        },
+        [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
+            for (std::size_t i = 0; i < saves.size(); ++i)
+                pointAt(onDisk, saves[i].record, IntDWORD(offsets[i]), saves[i].oldHard,
+                        saves[i].oldReady);
         },
         index);
 }

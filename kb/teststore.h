@@ -82,14 +82,24 @@ class TestStore {
         TypeTest record;
         std::uint16_t oldHard = 0;
         std::uint16_t oldReady = 0;
-        // For a save that must not overwrite a change made since the record was read: where
-        // the test's entry pointed then (the inner nullopt: it had none).
-        std::optional<std::optional<std::uint32_t>> ifUnchangedFrom = std::nullopt;
+        // When set: store only if the test's entry on disk (under any flags) still names this
+        // version.
+        std::optional<kb::Version> expected = std::nullopt;
     };
-    // A guarded save whose entry has moved on is left out (its record stays as dead bytes)
-    // and its code goes to `leftOut`.
+    // Saves whose `expected` version is no longer the one on disk are left out (their
+    // records stay as dead bytes) and their codes go to `leftOut`.
     bool appendTests(TSpravDict& index, const std::vector<Save>& saves,
                      std::vector<CatalogueCode>* leftOut = nullptr);
+    // appendTests, checked under the lock against each save's `expected` version: Changed
+    // (nothing written) when any test was stored by someone else since it was read.
+    using Commit = kb::RecordFiles::Commit;
+    Commit appendTestsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves);
+
+    // The version of the test `index` names (its entry under any flags).
+    static kb::Version testVersion(const TSpravDict& index, CatalogueCode code);
+    // The test as an editor opens it, read from the index on disk now, with its version.
+    using ForEditing = kb::RecordFiles::ForEditing<TypeTest>;
+    ForEditing testForEditing(CatalogueCode code) const;
     // Drops every entry of the test from "test.spr" on disk. False (reported) on a failed write.
     bool removeTest(CatalogueCode code);
 

@@ -23,11 +23,17 @@ bool JournalFile::writeAt(std::size_t offset, std::string_view bytes) const {
 }
 
 bool JournalFile::createZeroFilled(const std::string& path, std::size_t size, kb::Env& env) {
-    kb::File file(env, env.createNew(path));
-    // Made at the same moment by another program: fine when it opens.
-    if (!file.valid()) return errno == EEXIST && JournalFile(path, Mode::Read, env).isOpen();
-    const std::string zeros(size, '\0');
-    return env.writeAt(file.get(), 0, zeros.data(), zeros.size()) && file.close();
+    // Whole or not at all: a full disk must not leave a short register. Made at the same moment
+    // by another program: fine when it opens.
+    switch (kb::createWhole(env, path, std::string(size, '\0'))) {
+        case kb::CreateResult::Created:
+            return true;
+        case kb::CreateResult::Existed:
+            return JournalFile(path, Mode::Read, env).isOpen();
+        case kb::CreateResult::Failed:
+            break;
+    }
+    return false;
 }
 
 }  // namespace klio::reg

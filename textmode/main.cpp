@@ -39,8 +39,8 @@ int runPanel() {
         std::cerr << "kliodos: стандартные ввод и вывод должны быть терминалом\n";
         return 1;
     }
-    // A write past `ulimit -f` then fails (and is reported) instead of killing the program
-    // silently; while the terminal is in use it also ends the run with the terminal restored.
+    // A write past `ulimit -f` then fails (and is reported like a full disk) instead of killing
+    // the program and the text being typed with it.
     std::signal(SIGXFSZ, SIG_IGN);
     // A base that can be neither opened nor made is refused in one line that says why.
     if (const auto fault = app::unusableBase()) {
@@ -75,7 +75,6 @@ int runPanel() {
     }  // the panel compacts the touched stores, then the terminal is restored
     reportCompaction(session.compaction());
     if (const int sig = tui::TerminalBackend::caughtSignal()) {
-        if (sig == SIGXFSZ) std::cerr << "kliodos: файл достиг предельного размера (ulimit -f)\n";
         std::signal(sig, SIG_DFL);
         std::raise(sig);
     }
@@ -99,7 +98,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::SetPassword:
             return runSetPasswordDialogue(
                 cmd.systemSetting ? PasswordSetting::systemFile() : PasswordSetting::userFile(),
-                std::cin, std::cout);
+                cmd.systemSetting, std::cin, std::cout);
         case CommandLine::Action::Run:
             break;
     }

@@ -284,9 +284,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open(std::string& error) {
     sigaction(SIGINT, &sa, &impl.oldInt);
     sigaction(SIGTERM, &sa, &impl.oldTerm);
     sigaction(SIGHUP, &sa, &impl.oldHup);
-    // A write past `ulimit -f`: the write fails and is reported, and the run ends as for the
-    // other signals, with the terminal restored.
-    sigaction(SIGXFSZ, &sa, &impl.oldXfsz);
+    // A write past `ulimit -f` must fail (EFBIG) and be reported like a full disk while the run
+    // goes on, the editor keeping its text: the signal is ignored, never a reason to end.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &impl.oldXfsz);
     struct sigaction resize {};
     resize.sa_handler = onResize;
     sigemptyset(&resize.sa_mask);

@@ -22,7 +22,7 @@ class TerminalBackend : public Backend {
                bool insertCursor) override;
     bool usable() const override;
 
-    // The termination signal that ended the run (SIGINT, SIGTERM, SIGHUP, SIGXFSZ), or 0. A
+    // The termination signal that ended the run (SIGINT, SIGTERM, SIGHUP), or 0. A
     // terminal that went away without a signal (end of file or EIO on its input) counts as
     // SIGHUP. A program raises it again after its cleanup so that its exit status tells the
     // truth.

@@ -17,6 +17,10 @@ class DraftTest : public AppTest, public ::testing::WithParamInterface<Edition> 
         state.currentCode = lesson;
     }
     std::optional<TStringArray> storedLesson() { return kb->lessonStore().lessonText(lesson); }
+    void writeLessonAndTest() {
+        ASSERT_TRUE(LessonDraft(*kb, lesson).save("first"));
+        ASSERT_EQ(TestDraft(*kb, lesson | 0x0001).save({.time = "30"}), TestDraft::Save::Saved);
+    }
     CatalogueCode lesson = kNoCode;
 };
 
@@ -165,6 +169,58 @@ TEST_P(DraftTest, EachEditionReadsTheTimeLimitByItsOwnRule) {
             EXPECT_EQ(draft.record().time, 120);
         }
     }
+}
+
+// Two authors on one lesson or test: the second save of a text that changed in the store since
+// its editor read it is refused unless the author chooses to overwrite; no save is lost silently.
+TEST_P(DraftTest, ASaveOverAVersionStoredSinceTheReadIsRefusedUnlessOverwriting) {
+    writeLessonAndTest();
+    LessonDraft a(*kb, lesson);
+    LessonDraft b(*kb, lesson);
+    ASSERT_EQ(b.store("B's text"), DraftSave::Saved);
+    EXPECT_EQ(a.store("A's text"), DraftSave::Changed);
+    EXPECT_EQ(linesToText(*storedLesson()), "B's text");
+    EXPECT_EQ(a.store("A's text", true), DraftSave::Saved);
+    EXPECT_EQ(linesToText(*storedLesson()), "A's text");
+    // A's own save is the version A's editor holds now; B's is out of date.
+    EXPECT_EQ(a.store("A again"), DraftSave::Saved);
+    EXPECT_EQ(b.store("B again"), DraftSave::Changed);
+    EXPECT_EQ(linesToText(*storedLesson()), "A again");
+
+    const CatalogueCode test = lesson | 0x0001;
+    TestDraft ta(*kb, test);
+    TestDraft tb(*kb, test);
+    ASSERT_EQ(tb.save({.time = "20", .hard = true}), TestDraft::Save::Saved);
+    EXPECT_EQ(ta.save({.time = "10"}), TestDraft::Save::Changed);
+    EXPECT_EQ(kb->testStore().test(test)->time, 20);
+    EXPECT_EQ(ta.save({.time = "10"}, true), TestDraft::Save::Saved);
+    EXPECT_EQ(kb->testStore().test(test)->time, 10);
+    EXPECT_EQ(kb->testStore().loadIndex().count(), 1u) << "one entry for the test";
+}
+
+// A lesson or test whose record cannot be read offers no empty text to save over it.
+TEST_P(DraftTest, ARecordThatCannotBeReadOpensNoEditorAndIsNotOverwritten) {
+    writeLessonAndTest();
+    const std::string records = readBytes("urok.txt");
+    const std::string tests = readBytes("test.txt");
+    writeBytes("urok.txt", "");
+    writeBytes("test.txt", "");
+    notices.seen.clear();
+    {
+        LessonDraft draft(*kb, lesson);
+        EXPECT_FALSE(draft.readable());
+        EXPECT_EQ(draft.store("one line"), DraftSave::NotStored);
+        TestDraft test(*kb, lesson | 0x0001);
+        EXPECT_FALSE(test.readable());
+        EXPECT_EQ(test.save({.time = "10"}), TestDraft::Save::NotStored);
+    }
+    EXPECT_EQ(notices.seen.size(), 2u);
+    EXPECT_EQ(readBytes("urok.txt"), "");
+    EXPECT_EQ(readBytes("test.txt"), "");
+    writeBytes("urok.txt", records);
+    writeBytes("test.txt", tests);
+    EXPECT_TRUE(LessonDraft(*kb, lesson).readable());
+    EXPECT_TRUE(LessonDraft(*kb, lesson + 0x0010).readable()) << "a new lesson opens empty";
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, DraftTest, ::testing::Values(Edition::Text, Edition::Desktop),

@@ -172,5 +172,36 @@ TEST_F(ImportListTest, RunStartsTheCurrentCommandAndReportsWhatCannotStart) {
     EXPECT_EQ(launcher.started.size(), 2u);
 }
 
+// A command with a "/" that is not absolute would run a file planted in the knowledge base's
+// folder; a bare name is looked up only in PATH's absolute directories.
+TEST_F(ImportListTest, OnlyAbsolutePathsAndNamesInPathAreRun) {
+    fs::create_directories("bin");
+    fs::create_directories("dir");
+    for (const char* file : {"bin/tool", "dir/prog.sh", "prog.sh"}) {
+        writeBytes(file, "#!/bin/sh\n");
+        fs::permissions(file, fs::perms::owner_all);
+    }
+    const std::string bin = (fs::current_path() / "bin").string();
+    struct Case {
+        const char* command;
+        std::string path;
+        std::optional<std::string> runs;
+    };
+    const Case cases[] = {
+        {"/opt/run.sh", "", "/opt/run.sh"},         {"tool", "/nonexistent:" + bin, bin + "/tool"},
+        {"dir/prog.sh", bin, std::nullopt},         {"./prog.sh", bin, std::nullopt},
+        {"prog.sh", ":.:dir:" + bin, std::nullopt}, {"missing", bin, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImportList::programToRun(c.command, c.path.c_str()), c.runs) << c.command;
+
+    RecordingLauncher launcher;
+    add("My dir/prog.sh");
+    EXPECT_FALSE(list->runCurrent(launcher));
+    EXPECT_TRUE(launcher.started.empty());
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_NE(notices.seen[0].winText.find("Не удалось запустить программу"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace klio::app::test

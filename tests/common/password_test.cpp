@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -63,7 +64,7 @@ TEST_F(PasswordTest, SetPasswordRoundTripKeepsOnlyAHashWithMode0600) {
     EXPECT_EQ(file, dir_ / "klio" / "password");
     std::istringstream in("731952\n731952\n");
     std::ostringstream out;
-    ASSERT_EQ(runSetPasswordDialogue(file, in, out), 0) << out.str();
+    ASSERT_EQ(runSetPasswordDialogue(file, false, in, out), 0) << out.str();
 
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
@@ -83,7 +84,7 @@ TEST_F(PasswordTest, RefusalsChangeNothing) {
     for (const char* input : {"12345\n12345\n", "123456\n654321\n", "1234567\n1234567\n", ""}) {
         std::istringstream in(input);
         std::ostringstream out;
-        EXPECT_EQ(runSetPasswordDialogue(file, in, out), 1) << input;
+        EXPECT_EQ(runSetPasswordDialogue(file, false, in, out), 1) << input;
         EXPECT_FALSE(fs::exists(file)) << input;
     }
 }
@@ -149,7 +150,7 @@ TEST_F(PasswordTest, ARelativeSettingPlantedInTheCurrentDirectoryIsNotRead) {
     const fs::path planted = dir_ / "kb" / ".config" / "klio" / "password";
     std::ostringstream out;
     std::istringstream in("111111\n111111\n");
-    ASSERT_EQ(runSetPasswordDialogue(planted, in, out), 0) << out.str();
+    ASSERT_EQ(runSetPasswordDialogue(planted, false, in, out), 0) << out.str();
 
     const fs::path cwd = fs::current_path();
     fs::current_path(dir_ / "kb");
@@ -201,6 +202,56 @@ TEST_F(PasswordTest, ADamagedSettingFallsBackToTheNextOne) {
     std::ofstream(file) << "not a hash\n";
     if (fs::exists(PasswordSetting::systemFile())) GTEST_SKIP() << "a system setting exists";
     EXPECT_TRUE(PasswordSetting::load().matches("529471"));
+}
+
+// Where a system setting exists it alone decides; one this user cannot trust or read locks
+// Development mode instead of handing back the public default or the user's own password.
+TEST_F(PasswordTest, TheSystemSettingDecidesAndADoubtfulOneLocks) {
+    const fs::path user = dir_ / "user" / "password";
+    const fs::path system = dir_ / "etc" / "password";
+    ASSERT_EQ(PasswordSetting::store(user, "111111"), "");
+    const unsigned me = ::geteuid();
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // the system setting
+        unsigned owner;              // the owner it must have
+        const char* unlocks;         // nullptr: locked
+        const char* reason;
+    };
+    const auto valid = [&](mode_t mode) {
+        return [&, mode] {
+            ASSERT_EQ(PasswordSetting::store(system, "222222"), "");
+            fs::permissions(system, static_cast<fs::perms>(mode));
+        };
+    };
+    const Case cases[] = {
+        {"none: the user's", [] {}, me, "111111", nullptr},
+        {"root's 0640 wins over the user's", valid(0640), me, "222222", nullptr},
+        {"world-readable", valid(0644), me, "222222", nullptr},
+        {"group-writable", valid(0660), me, nullptr, "изменить не только root"},
+        {"world-writable", valid(0646), me, nullptr, "изменить не только root"},
+        {"not root's", valid(0640), me + 1, nullptr, "принадлежит не root"},
+        {"damaged", [&] { std::ofstream(system) << "not a hash\n"; }, me, nullptr,
+         "не содержит пароля"},
+        {"a directory", [&] { fs::create_directories(system); }, me, nullptr, "не обычный файл"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(system.parent_path());
+        fs::create_directories(system.parent_path());
+        c.make();
+        std::ostringstream warnings;
+        const auto setting = PasswordSetting::loadFrom(user, system, c.owner, &warnings);
+        EXPECT_EQ(setting.locked(), c.unlocks == nullptr) << c.what;
+        for (const char* typed : {"111111", "222222", "529471"})
+            EXPECT_EQ(setting.matches(typed), c.unlocks && std::string(c.unlocks) == typed)
+                << c.what << ": " << typed;
+        if (c.reason) {
+            EXPECT_NE(setting.lockReason().find(c.reason), std::string::npos)
+                << c.what << ": " << setting.lockReason();
+            EXPECT_NE(setting.lockReason().find(system.string()), std::string::npos) << c.what;
+            EXPECT_NE(warnings.str().find(c.reason), std::string::npos) << c.what;
+        }
+    }
 }
 
 }  // namespace

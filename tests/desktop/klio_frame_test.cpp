@@ -12,6 +12,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "app/lesson_files.h"
 #include "common/codepage.h"
 #include "desktop/about_box.h"
 #include "desktop/help_window.h"

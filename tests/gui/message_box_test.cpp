@@ -55,6 +55,11 @@ TEST(MessageBoxTest, EachButtonSetShowsItsLabelsAndGlyphsAndEscGivesTheSafeAnswe
         {Buttons::YesNo, {{kIdYes, "Да", Glyph::Yes}, {kIdNo, "Нет", Glyph::No}}, Answer::No},
         // For a text that says "Yes" and "No".
         {Buttons::YesNoLatin, {{kIdYes, "Yes", Glyph::Yes}, {kIdNo, "No", Glyph::No}}, Answer::No},
+        {Buttons::YesNoCancel,
+         {{kIdYes, "Да", Glyph::Yes},
+          {kIdNo, "Нет", Glyph::No},
+          {Dialog::kCancel, "Отмена", Glyph::Cancel}},
+         Answer::Cancel},
     };
     for (const Case& c : cases) {
         Message m{QStringLiteral(" Подтвердите удаление - ОК"), QStringLiteral("ВНИМАНИЕ!"),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kb/kb_lock.h"
 #include "kb/lessonstore.h"
 #include "kb/store_files.h"
+#include "kb/writers_lock.h"
 #include "kb_fixture.h"
 
 namespace klio {
@@ -92,11 +94,17 @@ TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
     const std::string storeBusy = "Файл urok.txt занят другой программой, попробуйте позже";
     const std::string busy = "Файл predmets.txt занят другой программой, попробуйте позже";
 
-    const kb::HeldLock store(kb::systemEnv(), "predmets.txt", kb::LockKind::Exclusive,
-                             kb::StoreFiles::lessons().lockByte, 1);
-    const kb::HeldLock catalogue(kb::systemEnv(), "predmets.txt", kb::LockKind::Shared, 0,
-                                 Catalogue::kFileSize);
+    // Another writer in the middle of a save and of a catalogue change.
+    const auto store =
+        kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::lessons().lockByte, 1);
+    const auto catalogue =
+        kb::writersLock(kb::systemEnv(), "predmets.txt", 0, Catalogue::kFileSize);
     ASSERT_TRUE(store.locked() && catalogue.locked());
+    // Readers wait for neither: the lessons read as they are.
+    ASSERT_TRUE(lessons.lessonText(0x000F));
+    EXPECT_EQ(Catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()})
+                  .subjectName(code::make(0)),
+              "");
     notices.seen.clear();
     EXPECT_FALSE(lessons.appendLesson(index, 0x001F, textToLines("second")));
     Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
@@ -105,6 +113,36 @@ TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
     EXPECT_EQ(slurp("urok.txt"), records);
     EXPECT_EQ(slurp("urok.spr"), spr);
     EXPECT_EQ(slurp("predmets.txt"), names);
+}
+
+// Anyone who may read the files can lock them shared, and such locks held for as long as one
+// likes (a student's program) must hold off no save and no catalogue change.
+TEST_F(LockingTest, ReadersLocksOnTheDataFilesHoldOffNoWriter) {
+    LessonStore lessons(notices, state, TextCodec::identity());
+    auto index = lessons.loadIndex();
+    ASSERT_TRUE(lessons.appendLesson(index, 0x001F, textToLines("first")));
+    std::vector<std::unique_ptr<kb::HeldLock>> readers;
+    for (const char* file : {"predmets.txt", "urok.txt", "urok.spr"}) {
+        readers.push_back(
+            std::make_unique<kb::HeldLock>(kb::systemEnv(), file, kb::LockKind::Shared, 0, 0));
+        ASSERT_TRUE(readers.back()->locked()) << file;
+    }
+    EXPECT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("saved")));
+    Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    EXPECT_EQ(cat.addSubject("s"), 0);
+    EXPECT_TRUE(notices.seen.empty()) << notices.texts().front();
+    // Only those who may write the catalogue may open the writers' lock file.
+    EXPECT_EQ(
+        std::filesystem::status(kb::kWritersLockFile).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+            ((std::filesystem::status("predmets.txt").permissions() &
+              std::filesystem::perms::group_write) != std::filesystem::perms::none
+                 ? std::filesystem::perms::group_read | std::filesystem::perms::group_write
+                 : std::filesystem::perms::none) |
+            ((std::filesystem::status("predmets.txt").permissions() &
+              std::filesystem::perms::others_write) != std::filesystem::perms::none
+                 ? std::filesystem::perms::others_read | std::filesystem::perms::others_write
+                 : std::filesystem::perms::none));
 }
 
 TEST_F(LockingTest, CompactionWaitsForTheLastRunOut) {

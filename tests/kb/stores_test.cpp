@@ -241,7 +241,7 @@ TEST_F(StoreTest, AFailedWriteNamesTheFileAndIsReturned) {
             if (asDirectory) {
                 std::filesystem::create_directory(row.file);  // cannot be opened for writing
             } else {
-                makeFull(row.file);  // opens, but every write fails
+                makeFull(row.file);  // a symlink to /dev/full: refused, never written through
             }
             notices.seen.clear();
             EXPECT_FALSE(row.save());

@@ -480,7 +480,8 @@ const FailureCase kFailures[] = {
          return 0;
      },
      0,
-     {kCannotOpenRegister, kCannotOpenRegister}},
+     // A symlink where the register should be is not followed: reported once, nothing made.
+     {kCannotOpenRegister}},
     {"createEmpty_uncreatable",
      [](Register&) { makeUncreatable(); },
      [](Register& r, Catalogue&) {

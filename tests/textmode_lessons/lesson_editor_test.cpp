@@ -123,9 +123,9 @@ TEST_F(LessonEditorTest, AnUntouchedNewLessonIsNotSaved) {
 TEST_F(LessonEditorTest, AFailedWriteKeepsTheEditorAndItsText) {
     struct Case {
         const char* file;
-        std::size_t notices;  // an index that cannot be read is reported on opening and saving
+        std::size_t notices;
     };
-    for (const Case c : {Case{"urok.txt", 1}, Case{"urok.spr", 2}}) {
+    for (const Case c : {Case{"urok.txt", 1}}) {
         SCOPED_TRACE(c.file);
         std::filesystem::remove("urok.txt");
         std::filesystem::remove("urok.spr");
@@ -153,13 +153,14 @@ TEST_F(LessonEditorTest, AFailedWriteKeepsTheEditorAndItsText) {
     }
 }
 
-TEST_F(LessonEditorTest, EscYesLeavesEvenWhenTheIndexCannotBeRead) {
+// An index that cannot be read leaves no text to offer: the editor does not open (saving its
+// empty text would replace the real lesson), and the failure is reported once.
+TEST_F(LessonEditorTest, AnIndexThatCannotBeReadOpensNoEditor) {
     makeFull("urok.spr");
-    h->key(kbEsc).key(kbAltY);
     state.currentCode = kLesson00;
     runLessonEditor(*session);
-    EXPECT_EQ(notices.seen.size(), 2u);  // on opening, and on leaving: nothing was written
-    EXPECT_EQ(h->pending(), 0u);
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_NE(notices.seen[0].tmText.find("urok.spr"), std::string::npos);
     EXPECT_TRUE(app->desktop()->children().empty());
 }
 

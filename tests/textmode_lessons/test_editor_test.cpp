@@ -141,15 +141,18 @@ TEST_F(TestEditorTest, AFailedWriteKeepsTheWindowAndTheEntryItsOldFlags) {
     EXPECT_EQ(s.record, storedTest(kTest0, 45, 0, 0));
 }
 
-TEST_F(TestEditorTest, AnUnreadableRecordStillReKeysItsEntry) {
+// A test whose record cannot be read opens no window: saving its empty fields would replace the
+// real test. The entry stays as it was.
+TEST_F(TestEditorTest, AnUnreadableRecordOpensNoWindow) {
     storeTest(storedTest(kTest0, 45, 1, 1));
+    const std::string spr = slurp("test.spr");
     std::filesystem::remove("test.txt");
-    h->key(kbSpace).key(kbEnter);  // item 0, "Повыш сложность", unchecked
     state.currentCode = kTest0;
     runTestEditor(*session);
-    const Stored s = onlyTest();
-    EXPECT_EQ(s.key, kReadyBit | kTest0);
-    EXPECT_EQ(s.record.time, 300);
+    ASSERT_EQ(notices.seen.size(), 1u);
+    EXPECT_NE(notices.seen[0].tmText.find("test.txt"), std::string::npos);
+    EXPECT_EQ(slurp("test.spr"), spr);
+    EXPECT_FALSE(exists("test.txt"));
 }
 
 // The time line takes the focus with its text selected, so typing replaces "300" instead of

@@ -17,6 +17,8 @@ class TAuthoringDialog : public tui::TDialog {
     // False when a stored text is too long for the window; it must not run then, since saving
     // would replace what is stored with what the window holds.
     bool loaded() const { return loaded_; }
+    // False when the stored text could not be read (reported): the window must not run either.
+    bool readable() const { return draft_.readable(); }
 
     // Stores the window's content as a new version with its index entry. False, with the window
     // unchanged, when it could not be stored.
@@ -38,7 +40,9 @@ class TAuthoringDialog : public tui::TDialog {
     TAuthoringDialog(const tui::TRect& bounds, std::string title, Session& session)
         : tui::TDialog(bounds, std::move(title)),
           session_(session),
-          draft_(session, session.state().currentCode) {}
+          draft_(session, session.state().currentCode) {
+        if (!draft_.readable()) loaded_ = false;
+    }
 
     // A stored text did not fit: the window will not run, and there is nothing to write back.
     void refuseToRun() {

@@ -14,7 +14,8 @@ void runLessonEditor(Session& session) {
     TLessonEditor editor(TRect(5, 6, 74, 19),
                          lessons::cp866("Предметная область для подготовки урока"), session);
     if (!editor.loaded()) {
-        session.notices().report(lessons::attention("Урок слишком велик для редактора."));
+        if (editor.readable())
+            session.notices().report(lessons::attention("Урок слишком велик для редактора."));
         return;
     }
     app->desktop()->execView(editor);
@@ -27,7 +28,8 @@ void runTestEditor(Session& session) {
     TTestEditor editor(TRect(0, 0, 80, 23),
                        lessons::cp866("Тест : ") + session.catalogue().testName(current), session);
     if (!editor.loaded()) {
-        session.notices().report(lessons::attention("Тест слишком велик для редактора."));
+        if (editor.readable())
+            session.notices().report(lessons::attention("Тест слишком велик для редактора."));
         return;
     }
     app->desktop()->execView(editor);

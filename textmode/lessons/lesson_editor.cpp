@@ -27,7 +27,10 @@ TLessonEditor::TLessonEditor(const TRect& bounds, std::string title, Session& se
 
 bool TLessonEditor::save() {
     if (!memo_->modified()) return true;
-    return draft_.save(memo_->getData());
+    const std::string text = memo_->getData();
+    const app::DraftSave saved = draft_.store(text);
+    if (saved != app::DraftSave::Changed) return saved == app::DraftSave::Saved;
+    return lessons::settleChanged(false, [&] { return draft_.store(text, true); });
 }
 
 }  // namespace klio::textmode

@@ -74,6 +74,8 @@ bool TTestEditor::save() {
     switch (draft_.save(form)) {
         case app::TestDraft::Save::Saved:
             return true;
+        case app::TestDraft::Save::Changed:
+            return lessons::settleChanged(true, [&] { return draft_.save(form, true); });
         case app::TestDraft::Save::BadTime:
             session_.notices().report(lessons::attention("Время для теста задано не верно."));
             return false;

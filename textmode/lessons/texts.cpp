@@ -12,4 +12,12 @@ std::uint16_t askLeave(const std::function<bool()>& save) {
     return save() ? cmOK : 0;
 }
 
+bool settleChanged(bool test, const std::function<app::DraftSave()>& overwrite) {
+    using namespace klio::tui;
+    const std::uint16_t answer =
+        msgBox(TRect(), cp866("Внимание!"), cp866(app::changedQuestion(test)), mfYesNoCancel);
+    if (answer == cmYes) return overwrite() == app::DraftSave::Saved;
+    return answer == cmNo;
+}
+
 }  // namespace klio::textmode::lessons

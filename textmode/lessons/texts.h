@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/draft_save.h"
 #include "common/codepage.h"
 #include "common/notices.h"
 
@@ -30,5 +31,10 @@ inline constexpr std::string_view kLeaveWithoutSaving = "\n    Вы хотите
 // first and leaves only when the save worked, so that a failed save loses nothing typed.
 // Returns the command to end the window with (cmCancel or cmOK), or 0 to stay open.
 std::uint16_t askLeave(const std::function<bool()>& save);
+
+// A save that found the lesson (`test`: the test) changed in the store since the editor read
+// it: asks the author what to do, with `overwrite` storing the editor's text anyway. True when
+// the window may close (the other version kept, or overwritten), false to stay in the editor.
+bool settleChanged(bool test, const std::function<app::DraftSave()>& overwrite);
 
 }  // namespace klio::textmode::lessons

@@ -54,8 +54,11 @@ std::string usageText() {
            "\n"
            "  --set-password  задать пароль разработчика (6 знаков): он вводится дважды\n"
            "                  и хранится как хеш в $XDG_CONFIG_HOME/klio/password\n"
-           "                  (~/.config/klio/password)\n"
-           "  --system        вместе с --set-password: хранить его в /etc/klio/password\n"
+           "                  (~/.config/klio/password); он действует, только если\n"
+           "                  общего пароля /etc/klio/password нет\n"
+           "  --system        вместе с --set-password (от root): общий пароль в\n"
+           "                  /etc/klio/password, root:klio-teachers, права 0640 - его\n"
+           "                  читают только учителя; остальным режим разработки закрыт\n"
            "  --help          показать эту справку и выйти\n"
            "  --version       показать версию и выйти\n";
 }

@@ -269,6 +269,11 @@ void TControlPanel::resetChoice() {
 }
 
 void TControlPanel::submitPassword() {
+    if (setup_.password.locked()) {
+        password_->setData("");
+        report(kAttention, setup_.password.lockReason().c_str());
+        return;
+    }
     std::string typed = password_->getData().substr(0, PasswordSetting::kLength + 1);
     const bool rightLength = typed.size() == PasswordSetting::kLength;
     const bool right = rightLength && setup_.password.matches(cp::cp866ToUtf8(typed));
