@@ -174,8 +174,12 @@ Catalogue::Catalogue(std::string fileName, KbContext context, kb::Env& env)
     // later operation reports it. It appears whole or not at all (a full disk must not leave a
     // short catalogue); a run starting at the same moment may make it first.
     if (probe.valid() || errno != ENOENT) return;
-    if (kb::createWhole(env, fileName_, std::string(kFileSize, '\0')) == kb::CreateResult::Failed)
-        ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
+    if (kb::createWhole(env, fileName_, std::string(kFileSize, '\0')) != kb::CreateResult::Failed)
+        return;
+    // A directory the user may not write is told once by whoever chose it (the start or the
+    // choice of a base); any other cause (a full disk) is told here.
+    if (errno != EACCES && errno != EPERM && errno != EROFS)
+        ctx_.notices.report(kbmsg::withCause(kbmsg::cannotOpenForWriting(kFileLabel), errno));
 }
 
 // Readers take no lock: each name is one field written with one write, so a reader sees the
@@ -277,7 +281,7 @@ bool Catalogue::writeName(int levelIndex, CatalogueCode c, const std::string& na
     field.resize(width, '\0');
     CatalogueFile file(env_, fileName_, true);
     if (!file.ok() || !file.writeField(level, c, field)) {
-        ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
+        ctx_.notices.report(kbmsg::withCause(kbmsg::cannotOpenForWriting(kFileLabel), errno));
         return false;
     }
     return true;
@@ -359,10 +363,13 @@ Catalogue::BatchResult Catalogue::addNames(const std::vector<NewName>& names) {
     if (names.empty()) return BatchResult::Added;
     const auto lock = writeLock();
     if (!locked(lock, true)) return BatchResult::Failed;
-    kb::Env& env = kb::systemEnv();
+    kb::Env& env = env_;
+    // The lock lives in a file of its own: the names are read and written through the
+    // catalogue's own open.
+    const kb::File file(env, env.openExisting(fileName_, kb::Env::Access::ReadWrite));
     std::string image(kFileSize, '\0');
     // A shorter file reads as zero bytes past its end, as everywhere else.
-    if (env.readAt(lock.fd(), 0, image.data(), image.size()) < 0) {
+    if (!file.valid() || env.readAt(file.get(), 0, image.data(), image.size()) < 0) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return BatchResult::Failed;
     }
@@ -379,8 +386,8 @@ Catalogue::BatchResult Catalogue::addNames(const std::vector<NewName>& names) {
         last = std::max(last, at + width);
     }
     // Only the span that changed is written: the bytes around it are as read under the lock.
-    if (!env.writeAt(lock.fd(), first, image.data() + first, last - first) ||
-        !env.sync(lock.fd())) {
+    if (!env.writeAt(file.get(), first, image.data() + first, last - first) ||
+        !env.sync(file.get())) {
         ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
         return BatchResult::Failed;
     }

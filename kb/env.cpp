@@ -333,9 +333,13 @@ CreateResult createWhole(Env& env, const std::string& path, std::string_view byt
     // A run starting at the same moment may have made it first: theirs stays.
     const bool linked = written && env.linkNew(temp, path);
     const bool existed = written && !linked && errno == EEXIST;
+    const int error = errno;
     env.remove(temp);
     if (existed) return CreateResult::Existed;
-    if (!linked) return CreateResult::Failed;
+    if (!linked) {
+        errno = error;  // the cause of the failure, for the caller's message
+        return CreateResult::Failed;
+    }
     env.syncDirectoryOf(path);
     return CreateResult::Created;
 }
@@ -383,7 +387,12 @@ HeldLock::HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64
 HeldLock::HeldLock(Env& env, File file, LockKind kind, std::uint64_t start, std::uint64_t length,
                    std::chrono::milliseconds wait)
     : env_(env), file_(std::move(file)), start_(start), length_(length) {
-    if (file_.valid()) locked_ = lockWithin(env, file_.get(), kind, start, length, wait);
+    if (!file_.valid()) {
+        // The file was opened by the caller, whose failed open left its cause in errno.
+        openError_ = errno;
+        return;
+    }
+    locked_ = lockWithin(env, file_.get(), kind, start, length, wait);
 }
 
 HeldLock::~HeldLock() {

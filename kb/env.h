@@ -160,7 +160,8 @@ class HeldLock {
     // waits up to `wait` for the lock. Check locked() afterwards.
     HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64_t start,
              std::uint64_t length, bool create = false, std::chrono::milliseconds wait = kLockWait);
-    // The lock on a file already open (invalid: not locked, not missing).
+    // The lock on a file already open (invalid: not locked, not missing; the cause of the
+    // caller's failed open is taken from errno).
     HeldLock(Env& env, File file, LockKind kind, std::uint64_t start, std::uint64_t length,
              std::chrono::milliseconds wait = kLockWait);
     HeldLock(const HeldLock&) = delete;

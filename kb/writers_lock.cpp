@@ -46,9 +46,11 @@ File openLockFile(Env& env, const std::string& catalogue) {
 HeldLock writersLock(Env& env, const std::string& catalogue, std::uint64_t start,
                      std::uint64_t length) {
     File file = openLockFile(env, catalogue);
-    if (!file.valid() && (errno == EACCES || errno == EROFS || errno == EPERM) &&
+    const int openError = file.valid() ? 0 : errno;
+    if (!file.valid() && (openError == EACCES || openError == EROFS || openError == EPERM) &&
         !env.exists(writersLockPath(catalogue)))
         return HeldLock(env, catalogue, LockKind::Exclusive, start, length);
+    errno = openError;  // the lock reports why the file did not open
     return HeldLock(env, std::move(file), LockKind::Exclusive, start, length);
 }
 
