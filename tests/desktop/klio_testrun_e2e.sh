@@ -98,6 +98,11 @@ if [ "$(id -u)" = 0 ]; then
 fi
 mkdir -p "$work/config"
 chmod 755 "$work" "$work/config"
+# The student runs a copy of klio beside its viewer: the build tree may lie in a folder that
+# only root may enter.
+install -D -m 755 "$klio" "$work/bin/$(basename "$klio")"
+install -m 755 "$viewer" "$work/bin/"
+klio=$work/bin/$(basename "$klio")
 chmod 444 "$work/kb"/*
 chmod 666 "$work/kb/jurnal.txt"
 chmod 555 "$work/kb"

@@ -19,9 +19,12 @@ as_student=()
 if [ "$(id -u)" = 0 ]; then
     as_student=("$(command -v setpriv)" --reuid=65534 --regid=65534 --clear-groups)
 fi
-empty=$(mktemp -d)
-trap 'e2e_stop; chmod -R u+w "$WORK" "$empty"; rm -rf "$WORK" "$empty"' EXIT
-chmod 755 "$WORK" "$XDG_CONFIG_HOME" "$empty"
+empty=$(mktemp -d) bin=$(mktemp -d)
+trap 'e2e_stop; chmod -R u+w "$WORK" "$empty"; rm -rf "$WORK" "$empty" "$bin"' EXIT
+chmod 755 "$WORK" "$XDG_CONFIG_HOME" "$empty" "$bin"
+# The student runs a copy of kliodos: the build tree may lie in a folder that only root may enter.
+install -m 755 "$KLIODOS" "$bin/kliodos"
+KLIODOS=$bin/kliodos
 chmod 444 "$WORK"/*
 chmod 555 "$WORK"
 chmod 666 "$WORK/jurnal.txt"

@@ -64,6 +64,9 @@ useradd -M -d "$HOMES/$STUDENT" "$STUDENT" || need "cannot create $STUDENT"
 e2e_built_kb "$KB_BUILDER"
 trap cleanup EXIT  # e2e_built_kb set its own
 chmod 755 "$HOMES"
+# The users run a copy of kliodos: the build tree may lie in a folder that only root may enter.
+install -D -m 755 "$KLIODOS" "$HOMES/bin/kliodos"
+KLIODOS=$HOMES/bin/kliodos
 chgrp -R "$GROUP" "$WORK"
 chmod 2775 "$WORK"
 # The data files as the README sets them up; the writers' lock file the builder made goes, so that
