@@ -352,7 +352,9 @@ bool replaceFile(Env& env, const std::string& path, std::string_view bytes,
     const bool written =
         env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get());
     if (!out.close() || !written || !env.rename(temp, path)) {
+        const int error = errno;
         env.remove(temp);
+        errno = error;  // the cause of the failure, for the caller's message
         return false;
     }
     return env.syncDirectoryOf(path);

@@ -76,7 +76,7 @@ bool RecordFiles::writeIndex(const TSpravDict& index, std::size_t keepUpTo) cons
         if (old.read() && old.bytes.size() > bytes.size()) bytes += old.bytes.substr(bytes.size());
     }
     if (replaceFile(env_, files_.index, bytes, files_.catalogue)) return true;
-    report(kbmsg::cannotWrite(files_.index));
+    report(kbmsg::withCause(kbmsg::cannotWrite(files_.index), errno));
     return false;
 }
 
@@ -125,7 +125,7 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
         if (const auto mode = env_.modeOf(files_.catalogue)) env_.setMode(out.get(), *mode);
     }
     if (!out.valid()) {
-        report(kbmsg::cannotWrite(files_.records));
+        report(kbmsg::withCause(kbmsg::cannotWrite(files_.records), errno));
         return kFailed;
     }
     // Under the lock no other save appends: the end of the file is the first record's offset.
@@ -144,9 +144,10 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     }
     const auto offset = static_cast<std::uint32_t>(*end);
     if (!env_.writeAt(out.get(), offset, bytes.data(), bytes.size()) || !env_.sync(out.get())) {
+        const int cause = errno;  // a full disk, a file-size limit, ...
         // Leave no torn record behind.
         env_.truncate(out.get(), offset);
-        report(kbmsg::cannotWrite(files_.records));
+        report(kbmsg::withCause(kbmsg::cannotWrite(files_.records), cause));
         return kFailed;
     }
     change(*index, offsets);

@@ -292,7 +292,8 @@ TEST(ImportIntoEmptyDirectory, AStoppedImportSaysWhatWasWrittenAndARerunComplete
         EXPECT_EQ(run.status, kFailure) << c.blocked;
         EXPECT_EQ(run.out, "") << c.blocked;
         EXPECT_EQ(run.err, std::string("kliokb: Не могу записать файл ") + c.blocked +
-                               "\nkliokb: загрузка прервана: " + c.said + again);
+                               ": это каталог, а не файл\nkliokb: загрузка прервана: " + c.said +
+                               again);
         std::filesystem::remove(c.blocked);
         const Captured rerun = importHere(file);
         EXPECT_EQ(rerun.status, kSuccess) << c.blocked << rerun.err;
