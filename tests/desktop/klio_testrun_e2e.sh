@@ -103,6 +103,14 @@ chmod 755 "$work" "$work/config"
 install -D -m 755 "$klio" "$work/bin/$(basename "$klio")"
 install -m 755 "$viewer" "$work/bin/"
 klio=$work/bin/$(basename "$klio")
+# A sanitizer build reads its leak suppressions when it starts: the student gets a copy he may
+# read.
+if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
+    suppressions=${LSAN_OPTIONS#*suppressions=}
+    suppressions=${suppressions%%:*}
+    install -m 644 "$suppressions" "$work/bin/lsan-suppressions.txt"
+    export LSAN_OPTIONS=${LSAN_OPTIONS/"suppressions=$suppressions"/"suppressions=$work/bin/lsan-suppressions.txt"}
+fi
 chmod 444 "$work/kb"/*
 chmod 666 "$work/kb/jurnal.txt"
 chmod 555 "$work/kb"
