@@ -21,18 +21,8 @@ e2e_wait_for "KLIO - программа для обучения и провер�
 e2e_keys Escape
 e2e_wait_gone "KLIO - руководство пользователя" || exit 1
 
-# Choose subject, topic and the demo lesson: each list takes the focus, Enter picks its row.
-e2e_keys M-e
-e2e_wait_for "Математика" || exit 1
-e2e_keys Enter
-e2e_keys M-t
-e2e_wait_for "Арифметика" || exit 1
-e2e_keys Enter
-e2e_keys M-o
-e2e_wait_for "Сложение и вычитание" || exit 1
-e2e_keys Enter
-lesson_picked() { e2e_screen | grep -q "Урoк .* Сложение и вычитание"; }
-e2e_until 10 lesson_picked || e2e_fail "the lesson was not picked"
+# Choose subject, topic and the demo lesson.
+e2e_pick_demo_lesson
 
 # Study: the lesson's text is shown.
 e2e_keys M-m Right

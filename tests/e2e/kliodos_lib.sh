@@ -75,6 +75,22 @@ e2e_unlock() {
     e2e_wait_for "Дoбавить" || exit 1
 }
 
+# Picks the demo knowledge base's first lesson, "Сложение и вычитание": each list takes the
+# focus, Enter picks its row.
+e2e_pick_demo_lesson() {
+    e2e_keys M-e
+    e2e_wait_for "Математика" || exit 1
+    e2e_keys Enter
+    e2e_keys M-t
+    e2e_wait_for "Арифметика" || exit 1
+    e2e_keys Enter
+    e2e_keys M-o
+    e2e_wait_for "Сложение и вычитание" || exit 1
+    e2e_keys Enter
+    lesson_picked() { e2e_screen | grep -q "Урoк .* Сложение и вычитание"; }
+    e2e_until 10 lesson_picked || e2e_fail "the lesson was not picked"
+}
+
 e2e_stop() { e2e_tmux kill-server 2>/dev/null || true; }
 trap e2e_stop EXIT
 
