@@ -80,6 +80,13 @@ public:
         pos_ += 4;
         return v;
     }
+    // The next n bytes in place, valid as long as the data read from is.
+    std::string_view view(std::size_t n) {
+        if (!need(n)) return {};
+        std::string_view v(reinterpret_cast<const char*>(data_ + pos_), n);
+        pos_ += n;
+        return v;
+    }
     std::string bytes(std::size_t n) {
         if (!need(n)) return {};
         std::string s(reinterpret_cast<const char*>(data_ + pos_), n);

@@ -21,15 +21,36 @@ bool TStringArray::read(le::Reader& in, const TextCodec& codec) {
     tag_ = in.u16();
     const std::uint16_t n = in.u16();
     if (!in.ok()) return false;
+    // A damaged count cannot make this reserve much: every line takes at least its length byte.
+    lines_.reserve(lines_.size() + std::min<std::size_t>(n, in.remaining()));
     for (std::uint16_t i = 0; i < n; ++i) {
         const std::uint8_t len = in.u8();
         if (!in.ok() || len > kMaxReadLine) return false;
-        std::string line = in.bytes(len);
+        std::string_view line = in.view(len);
         if (!in.ok()) return false;
         // The line was a zero-terminated text: a stored zero byte ends it.
-        if (const auto zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
+        if (const auto zero = line.find('\0'); zero != std::string_view::npos)
+            line = line.substr(0, zero);
         lines_.push_back(codec.fromFile(line));
     }
+    return true;
+}
+
+bool StoredLines::read(le::Reader& in) {
+    in.u16();  // the tag
+    const std::uint16_t n = in.u16();
+    if (!in.ok()) return false;
+    const char* first = in.view(0).data();
+    std::size_t size = 0;
+    for (std::uint16_t i = 0; i < n; ++i) {
+        const std::uint8_t len = in.u8();
+        if (!in.ok() || len > TStringArray::kMaxReadLine) return false;
+        in.view(len);
+        if (!in.ok()) return false;
+        size += 1 + len;
+    }
+    count_ = n;
+    lines_ = std::string_view(first, size);
     return true;
 }
 

@@ -45,6 +45,30 @@ class TStringArray {
     std::vector<std::string> lines_;
 };
 
+// One stored line array read in place, for a reader that only passes the lines on (an export of
+// tens of thousands of records): no line is copied. Valid while the bytes it was read from are.
+class StoredLines {
+  public:
+    // Reads the array at the reader's position; false when it is damaged, as TStringArray::read.
+    bool read(le::Reader& in);
+    std::uint16_t count() const { return count_; }
+    // Calls `visit` with each line's stored bytes, up to a stored zero byte as a read would.
+    template <typename Visit>
+    void forEach(const Visit& visit) const {
+        std::size_t pos = 0;
+        for (std::uint16_t i = 0; i < count_; ++i) {
+            const std::size_t len = static_cast<unsigned char>(lines_[pos]);
+            const std::string_view line = lines_.substr(pos + 1, len);
+            visit(line.substr(0, line.find('\0')));
+            pos += 1 + len;
+        }
+    }
+
+  private:
+    std::uint16_t count_ = 0;
+    std::string_view lines_;  // the length-prefixed lines
+};
+
 // The editor's text to stored lines: a line feed ends a line, carriage returns are dropped,
 // the text after the last line feed is the last line (so an empty text is one empty line),
 // and each line keeps its first 79 characters.

@@ -71,6 +71,15 @@ bool TypeTest::read(le::Reader& in, const TextCodec& codec) {
     return in.ok();
 }
 
+bool StoredTestFields::read(le::Reader& in) {
+    if (!task.read(in) || !answer.read(in) || !hint.read(in)) return false;
+    time = in.u16();
+    hard = in.u16();
+    ready = in.u16();
+    in.u16();  // the code
+    return in.ok();
+}
+
 std::size_t storedTestLength(const unsigned char* data, std::size_t size) {
     std::size_t pos = 0;
     for (int i = 0; i < 3; ++i) {

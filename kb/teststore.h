@@ -48,6 +48,19 @@ struct TypeTest {
     bool operator==(const TypeTest&) const = default;
 };
 
+// A stored test record read in place (see StoredLines); the code is not kept.
+struct StoredTestFields {
+    StoredLines task;
+    StoredLines answer;
+    StoredLines hint;
+    std::uint16_t time = 0;
+    std::uint16_t hard = 0;
+    std::uint16_t ready = 0;
+
+    // False when the record is damaged or ends early, as TypeTest::read.
+    bool read(le::Reader& in);
+};
+
 // The length in bytes of one stored test record at `data`, or 0 when it is damaged.
 std::size_t storedTestLength(const unsigned char* data, std::size_t size);
 

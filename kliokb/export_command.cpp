@@ -61,7 +61,7 @@ int runExport(Io& io, const std::string& output) {
         });
         base->walk({[&](const std::string& name) { out.subject(name); },
                     [&](const std::string& name) { out.topic(name); },
-                    [&](transfer::TransferLesson&& lesson) { out.lesson(lesson); }},
+                    [&](const transfer::WalkedLesson& lesson) { out.lesson(lesson); }},
                    damage);
         out.finish();
     }

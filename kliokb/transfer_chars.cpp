@@ -1,6 +1,7 @@
 #include "kliokb/transfer_chars.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -31,30 +32,30 @@ std::string codePointName(char32_t c) {
 }  // namespace
 
 void appendStoredAsUtf8(std::string& out, std::string_view stored) {
-    // Every byte's UTF-8 form (at most 3 bytes: all are in the basic plane), worked out once:
+    // Every byte's UTF-8 form (at most 3 bytes: all are in the basic plane) worked out once,
+    // packed with its length in the fourth byte, so that a byte costs one load and one store:
     // a full knowledge base is tens of megabytes.
-    struct Form {
-        std::array<char, 3> bytes{};
-        std::size_t size = 0;
-    };
     static const auto kForms = [] {
-        std::array<Form, 256> forms;
+        std::array<std::uint32_t, 256> forms{};
         for (int b = 0; b < 256; ++b) {
             std::string utf8;
             cp::appendUtf8(utf8, charOf(static_cast<std::uint8_t>(b)));
-            forms[b].size = utf8.copy(forms[b].bytes.data(), forms[b].bytes.size());
+            std::array<unsigned char, 4> packed{};
+            std::memcpy(packed.data(), utf8.data(), utf8.size());
+            packed[3] = static_cast<unsigned char>(utf8.size());
+            std::memcpy(&forms[b], packed.data(), 4);
         }
         return forms;
     }();
-    // In bulk: room for the longest form of every byte, each form copied as three bytes
-    // (one store), the end advanced by its length, the rest cut off after.
+    // In bulk: room for four bytes per byte (each form is stored as four), the end advanced by
+    // the form's length, the rest cut off after.
     const std::size_t start = out.size();
-    out.resize(start + 3 * stored.size());
+    out.resize(start + 4 * stored.size());
     char* at = out.data() + start;
     for (const char c : stored) {
-        const Form& form = kForms[static_cast<std::uint8_t>(c)];
-        std::memcpy(at, form.bytes.data(), 3);
-        at += form.size;
+        const std::uint32_t form = kForms[static_cast<std::uint8_t>(c)];
+        std::memcpy(at, &form, 4);
+        at += std::endian::native == std::endian::little ? form >> 24 : form & 0xFF;
     }
     out.resize(static_cast<std::size_t>(at - out.data()));
 }

@@ -28,6 +28,19 @@ struct TransferLesson {
     int line = 0;
 };
 
+// A lesson as an export's walk hands it over: the names copied, the text and the records read
+// in place from the mapped store, valid until the visitor returns.
+struct WalkedTest {
+    std::string name;
+    std::optional<StoredTestFields> record;  // with the flags its entry is keyed under
+};
+
+struct WalkedLesson {
+    std::string name;
+    std::optional<StoredLines> text;
+    std::vector<WalkedTest> tests;
+};
+
 struct TransferTopic {
     std::string name;
     std::vector<TransferLesson> lessons;

@@ -78,6 +78,20 @@ StoredTest StoredBase::test(CatalogueCode code) const {
     return found;
 }
 
+namespace {
+
+// The record an index entry points at, read in place; nullopt when it does not read.
+template <typename View>
+std::optional<View> viewAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset) {
+    if (!records || offset >= records->size()) return std::nullopt;
+    le::Reader in(records->data() + offset, records->size() - offset);
+    View view;
+    if (!view.read(in)) return std::nullopt;
+    return view;
+}
+
+}  // namespace
+
 void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) const {
     const auto path = [](std::initializer_list<const std::string*> names) {
         std::string out;
@@ -87,6 +101,8 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
         }
         return out;
     };
+    // One lesson object for the whole walk, so that its list of tests is allocated once.
+    WalkedLesson lesson;
     for (int s = 0; s < kSubjectSlots; ++s) {
         const CatalogueCode subjectCode = childCode(Level::Subject, kNoCode, s);
         const std::string subject = catalogue_.subjectName(subjectCode);
@@ -99,31 +115,39 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
             visit.topic(topic);
             for (int l = 0; l < kSlots; ++l) {
                 const CatalogueCode lessonCode = childCode(Level::Lesson, topicCode, l);
-                TransferLesson lesson{catalogue_.lessonName(lessonCode), std::nullopt, {}, 0};
+                lesson.name = catalogue_.lessonName(lessonCode);
                 if (lesson.name.empty()) continue;
-                const StoredLesson text = this->lesson(lessonCode);
-                lesson.text = text.text;
-                if (text.indexed && !text.text)
-                    damage.push_back("урок «" + path({&subject, &topic, &lesson.name}) +
-                                     "»: текст не читается");
+                lesson.text.reset();
+                lesson.tests.clear();
+                if (const auto entry = LessonStore::findLesson(lessonIndex_, lessonCode)) {
+                    lesson.text = viewAt<StoredLines>(lessonRecords_,
+                                                      lessonIndex_.value(*entry).value());
+                    if (!lesson.text)
+                        damage.push_back("урок «" + path({&subject, &topic, &lesson.name}) +
+                                         "»: текст не читается");
+                }
                 for (int k = 0; k < kSlots; ++k) {
                     const CatalogueCode testCode = childCode(Level::Test, lessonCode, k);
-                    TransferTest test{catalogue_.testName(testCode), std::nullopt, 0};
+                    WalkedTest test{catalogue_.testName(testCode), std::nullopt};
                     if (test.name.empty()) continue;
-                    StoredTest stored = this->test(testCode);
-                    if (stored.record) {
-                        // The flags a rating test goes by, as the authoring windows show them.
-                        stored.record->hard = stored.keyHard;
-                        stored.record->ready = stored.keyReady;
-                    } else if (stored.indexed) {
-                        damage.push_back("тест «" +
-                                         path({&subject, &topic, &lesson.name, &test.name}) +
-                                         "»: запись не читается");
+                    if (const auto entry = TestStore::findTest(testIndex_, testCode)) {
+                        test.record = viewAt<StoredTestFields>(testRecords_,
+                                                               testIndex_.value(*entry).value());
+                        if (test.record) {
+                            // The flags a rating test goes by, as the authoring windows show
+                            // them.
+                            const std::uint32_t key = testIndex_.key(*entry).value();
+                            test.record->hard = (key & kHardBit) != 0 ? 1 : 0;
+                            test.record->ready = (key & kReadyBit) != 0 ? 1 : 0;
+                        } else {
+                            damage.push_back("тест «" +
+                                             path({&subject, &topic, &lesson.name, &test.name}) +
+                                             "»: запись не читается");
+                        }
                     }
-                    test.record = std::move(stored.record);
                     lesson.tests.push_back(std::move(test));
                 }
-                visit.lesson(std::move(lesson));
+                visit.lesson(lesson);
             }
         }
     }

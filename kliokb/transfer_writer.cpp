@@ -1,5 +1,6 @@
 #include "kliokb/transfer_writer.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "kliokb/transfer_chars.h"
@@ -39,12 +40,19 @@ void TransferStream::labelled(std::string_view label, std::string_view stored) {
     out_ += '\n';
 }
 
-void TransferStream::text(std::string_view label, const TStringArray& lines) {
+void TransferStream::storedLine(std::string_view stored) {
+    out_ += kQuote;
+    if (!stored.empty()) out_ += ' ';
+    labelled("", stored);
+}
+
+template <typename Lines>
+void TransferStream::text(std::string_view label, const Lines& lines) {
     line(label);
-    for (const std::string& stored : lines.lines()) {
-        out_ += kQuote;
-        if (!stored.empty()) out_ += ' ';
-        labelled("", stored);
+    if constexpr (std::is_same_v<Lines, TStringArray>) {
+        for (const std::string& stored : lines.lines()) storedLine(stored);
+    } else {
+        lines.forEach([this](std::string_view stored) { storedLine(stored); });
     }
 }
 
@@ -59,11 +67,8 @@ void TransferStream::topic(const std::string& name) {
     labelled(kTopicHeading, name);
 }
 
-void TransferStream::test(const TransferTest& test) {
-    start();
-    labelled(kTestHeading, test.name);
-    if (!test.record) return;
-    const TypeTest& record = *test.record;
+template <typename Record>
+void TransferStream::record(const Record& record) {
     start();
     out_ += kTime;
     out_ += ' ';
@@ -80,6 +85,18 @@ void TransferStream::test(const TransferTest& test) {
     text(kHint, record.hint);
 }
 
+void TransferStream::test(const TransferTest& test) {
+    start();
+    labelled(kTestHeading, test.name);
+    if (test.record) record(*test.record);
+}
+
+void TransferStream::test(const WalkedTest& test) {
+    start();
+    labelled(kTestHeading, test.name);
+    if (test.record) record(*test.record);
+}
+
 void TransferStream::lesson(const TransferLesson& lesson) {
     start();
     labelled(kLessonHeading, lesson.name);
@@ -88,6 +105,17 @@ void TransferStream::lesson(const TransferLesson& lesson) {
         text(kLessonText, *lesson.text);
     }
     for (const TransferTest& t : lesson.tests) test(t);
+    spill();
+}
+
+void TransferStream::lesson(const WalkedLesson& lesson) {
+    start();
+    labelled(kLessonHeading, lesson.name);
+    if (lesson.text) {
+        start();
+        text(kLessonText, *lesson.text);
+    }
+    for (const WalkedTest& t : lesson.tests) test(t);
     spill();
 }
 

@@ -21,6 +21,7 @@ class TransferStream {
     void subject(const std::string& name);
     void topic(const std::string& name);
     void lesson(const TransferLesson& lesson);  // with its text and tests
+    void lesson(const WalkedLesson& lesson);
     // Hands over what is still buffered; call once at the end.
     void finish();
 
@@ -28,8 +29,13 @@ class TransferStream {
     void start();
     void line(std::string_view text);
     void labelled(std::string_view label, std::string_view stored);
-    void text(std::string_view label, const TStringArray& lines);
+    void storedLine(std::string_view stored);  // one line of a text, quoted
+    template <typename Lines>
+    void text(std::string_view label, const Lines& lines);
+    template <typename Record>
+    void record(const Record& record);
     void test(const TransferTest& test);
+    void test(const WalkedTest& test);
     void spill();
 
     Sink sink_;
