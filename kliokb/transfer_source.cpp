@@ -120,8 +120,8 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                 lesson.text.reset();
                 lesson.tests.clear();
                 if (const auto entry = LessonStore::findLesson(lessonIndex_, lessonCode)) {
-                    lesson.text = viewAt<StoredLines>(lessonRecords_,
-                                                      lessonIndex_.value(*entry).value());
+                    lesson.text =
+                        viewAt<StoredLines>(lessonRecords_, lessonIndex_.value(*entry).value());
                     if (!lesson.text)
                         damage.push_back("урок «" + path({&subject, &topic, &lesson.name}) +
                                          "»: текст не читается");

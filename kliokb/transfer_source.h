@@ -43,8 +43,8 @@ class StoredBase {
     StoredTest test(CatalogueCode code) const;
 
     // The tree in slot order, one node at a time: a lesson comes with its text and tests, read
-    // in place from the mapped stores, and is gone once the visitor returns. `damage` gets a line (UTF-8) for each text or record
-    // whose index entry points at something that does not read.
+    // in place from the mapped stores, and is gone once the visitor returns. `damage` gets a line
+    // (UTF-8) for each text or record whose index entry points at something that does not read.
     struct Visitor {
         std::function<void(const std::string& name)> subject;
         std::function<void(const std::string& name)> topic;
