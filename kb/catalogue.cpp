@@ -93,6 +93,11 @@ std::string imageName(const std::string& bytes, Level level, CatalogueCode c) {
     return nameFromField(bytes.data() + fieldOffset(level, c), fieldWidth(level));
 }
 
+bool imageHasName(const std::string& bytes, Level level, CatalogueCode c) {
+    if (readCheck(level, c) || !addressable(level, c)) return false;
+    return bytes[fieldOffset(level, c)] != '\0';
+}
+
 // A name is empty when its field starts with a zero byte: looked at in place, one byte per slot
 // at the children's stride, since a report asks this for every lesson of the base. The code
 // checks depend on the parent only, so slot 0 answers them for all.
@@ -121,6 +126,10 @@ std::string CatalogueImage::testName(CatalogueCode c) const {
 }
 std::string CatalogueImage::name(Level level, CatalogueCode c) const {
     return imageName(bytes_, level, c);
+}
+
+bool CatalogueImage::hasName(Level level, CatalogueCode c) const {
+    return imageHasName(bytes_, level, c);
 }
 bool CatalogueImage::isSubjectEmpty(CatalogueCode c) const {
     return imageChildrenEmpty(bytes_, Level::Topic, c);

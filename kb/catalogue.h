@@ -54,6 +54,8 @@ class CatalogueImage {
     std::string testName(CatalogueCode c) const;
     // The name of the node of `level` (subject..test) that `c` names.
     std::string name(Level level, CatalogueCode c) const;
+    // Whether that node has a name, looked at in place (a check asks it for every slot).
+    bool hasName(Level level, CatalogueCode c) const;
     bool isSubjectEmpty(CatalogueCode c) const;
     bool isTopicEmpty(CatalogueCode c) const;
     bool isLessonEmpty(CatalogueCode c) const;

@@ -32,25 +32,28 @@ constexpr const char* kRegisterFile = "jurnal.txt";
 // added there before marks were cleared with their lesson would have inherited them.
 void checkMarksOfFreeLessons(const RegisterImage& journal, const CatalogueImage& names,
                              Findings& findings) {
+    // The free lesson slots, found once: every student's block is looked at under each of them.
+    std::vector<CatalogueCode> freeLessons;
+    for (int subject = 0; subject < kSubjectSlots; ++subject)
+        for (int topic = 0; topic < kSlots; ++topic)
+            for (int l = 0; l < kSlots; ++l) {
+                const CatalogueCode lesson = code::make(subject, topic, l);
+                if (!names.hasName(Level::Lesson, lesson)) freeLessons.push_back(lesson);
+            }
     for (int g = 0; g < Register::kSlots; ++g) {
         for (int s = 0; s < Register::kSlots; ++s) {
             const std::string block = journal.marksBlock(g, s);
             const StudentCode who = student::make(g, s);
-            for (int subject = 0; subject < kSubjectSlots; ++subject)
-                for (int topic = 0; topic < kSlots; ++topic)
-                    for (int l = 0; l < kSlots; ++l) {
-                        const CatalogueCode lesson = code::make(subject, topic, l);
-                        if (!names.lessonName(lesson).empty() ||
-                            Register::storedBitsInBlock(block, lesson) <= 0)
-                            continue;
-                        findings.add(Weight::Suspicious, Place::Register,
-                                     std::string(kRegisterFile) + ": ученик " + check::hex(who, 2) +
-                                         " «" + check::printable(journal.groupName(g)) + " / " +
-                                         check::printable(journal.studentName(g, s)) +
-                                         "»: оценка под свободным уроком " + check::hex(lesson, 4) +
-                                         ", программы сотрут её, когда сюда добавят урок",
-                                     (std::uint64_t{who} << 16) | lesson);
-                    }
+            for (const CatalogueCode lesson : freeLessons) {
+                if (Register::storedBitsInBlock(block, lesson) <= 0) continue;
+                findings.add(Weight::Suspicious, Place::Register,
+                             std::string(kRegisterFile) + ": ученик " + check::hex(who, 2) + " «" +
+                                 check::printable(journal.groupName(g)) + " / " +
+                                 check::printable(journal.studentName(g, s)) +
+                                 "»: оценка под свободным уроком " + check::hex(lesson, 4) +
+                                 ", программы сотрут её, когда сюда добавят урок",
+                             (std::uint64_t{who} << 16) | lesson);
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "kliokb/check_stores.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -135,9 +136,7 @@ class StoreCheck {
         return kind_ == Kind::Tests ? testKeyFault(key) : lessonKeyFault(key);
     }
     std::string label(CatalogueCode code) const { return nodeLabel(names_, level(), code); }
-    std::string nameOf(CatalogueCode code) const {
-        return kind_ == Kind::Tests ? names_.testName(code) : names_.lessonName(code);
-    }
+    bool named(CatalogueCode code) const { return names_.hasName(level(), code); }
 
     // Every entry in file order; nullopt (reported) when the index cannot be read.
     std::optional<std::vector<SpravEntry>> readIndex() {
@@ -172,10 +171,22 @@ class StoreCheck {
     // The readers keep the first entry of a key stored twice; the others are damage.
     std::vector<SpravEntry> firstOfEachKey(const std::vector<SpravEntry>& entries) {
         std::vector<SpravEntry> live;
-        std::unordered_set<std::uint32_t> seen;
+        live.reserve(entries.size());
+        // A key of a code and the two flags (every key but a damaged one) is a bit of this map;
+        // only damaged keys go to the set.
+        std::vector<bool> seenPlain(std::size_t{1} << 18);
+        std::unordered_set<std::uint32_t> seenOther;
         for (const SpravEntry& entry : entries) {
             const std::uint32_t key = entry.key.value();
-            if (seen.insert(key).second) {
+            bool first = false;
+            if ((key & ~(kReadyBit | kHardBit | kCodeBits)) == 0) {
+                auto seen = seenPlain[(key & kCodeBits) | (key >> 30) << 16];
+                first = !seen;
+                seen = true;
+            } else {
+                first = seenOther.insert(key).second;
+            }
+            if (first) {
                 live.push_back(entry);
                 continue;
             }
@@ -189,11 +200,16 @@ class StoreCheck {
 
     // A test has one entry; under two flag combinations the readers see only one of them.
     void checkOneEntryPerTest(const std::vector<SpravEntry>& live) {
-        std::unordered_map<CatalogueCode, std::vector<std::uint32_t>> keysOf;
+        std::vector<std::uint8_t> entriesOf(std::size_t{kCodeBits} + 1);
+        for (const SpravEntry& entry : live) {
+            std::uint8_t& n = entriesOf[entry.key.hashValue()];
+            if (n < 2) ++n;
+        }
+        std::map<CatalogueCode, std::vector<std::uint32_t>> keysOf;
         for (const SpravEntry& entry : live)
-            keysOf[entry.key.hashValue()].push_back(entry.key.value());
+            if (entriesOf[entry.key.hashValue()] > 1)
+                keysOf[entry.key.hashValue()].push_back(entry.key.value());
         for (const auto& [code, keys] : keysOf) {
-            if (keys.size() < 2) continue;
             std::string list;
             for (const std::uint32_t key : keys) list += (list.empty() ? "" : ", ") + hex(key, 8);
             note(Weight::Damage,
@@ -213,7 +229,7 @@ class StoreCheck {
         };
         if (fault)
             note(Weight::Damage, what() + ": недопустимый ключ: " + *fault, orderOf(key));
-        else if (nameOf(code).empty())
+        else if (!named(code))
             note(Weight::Suspicious, what() + ": нет имени в каталоге", orderOf(key));
         if (records == nullptr) return 0;
 
@@ -274,14 +290,14 @@ class StoreCheck {
                 for (int l = 0; l < kSlots; ++l) {
                     if (kind_ == Kind::Lessons) {
                         const CatalogueCode lesson = code::make(s, t, l);
-                        if (!indexed[lesson] && !nameOf(lesson).empty())
+                        if (!indexed[lesson] && named(lesson))
                             note(Weight::Suspicious, indexName_ + ": " + label(lesson) + missing,
                                  orderOf(lesson));
                         continue;
                     }
                     for (int k = 0; k < kSlots; ++k) {
                         const CatalogueCode test = code::make(s, t, l, k);
-                        if (!indexed[test] && !nameOf(test).empty())
+                        if (!indexed[test] && named(test))
                             note(Weight::Suspicious, indexName_ + ": " + label(test) + missing,
                                  orderOf(test));
                     }
