@@ -252,6 +252,16 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     return *this;
 }
 
+void MappedFile::release(std::size_t offset, std::size_t length) const {
+    if (data_ == nullptr || offset >= size_) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t first = offset / page * page;
+    const std::size_t end = std::min(size_, offset + length);
+    // A private mapping only read from: its pages are the file's, dropped and read back as
+    // they are.
+    ::madvise(const_cast<unsigned char*>(data_) + first, end - first, MADV_DONTNEED);
+}
+
 MappedFile::~MappedFile() {
     unmap();
 }

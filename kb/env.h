@@ -112,6 +112,10 @@ class MappedFile {
 
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
+    // Lets this process's pages of [offset, offset + length) go (the file's pages stay in the
+    // system's cache and come back when read again): a walk over a whole store then holds only
+    // what it is reading, not the store.
+    void release(std::size_t offset, std::size_t length) const;
 
   private:
     MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}

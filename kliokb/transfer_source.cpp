@@ -80,13 +80,36 @@ StoredTest StoredBase::test(CatalogueCode code) const {
 
 namespace {
 
+// The records a lesson's walk read, to let their pages go once the lesson is written.
+class ReadRecords {
+  public:
+    void add(const kb::MappedFile& file, std::size_t offset, std::size_t length) {
+        read_.push_back({&file, offset, length});
+    }
+    void release() {
+        for (const Range& r : read_) r.file->release(r.offset, r.length);
+        read_.clear();
+    }
+
+  private:
+    struct Range {
+        const kb::MappedFile* file;
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::vector<Range> read_;
+};
+
 // The record an index entry points at, read in place; nullopt when it does not read.
 template <typename View>
-std::optional<View> viewAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset) {
+std::optional<View> viewAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset,
+                           ReadRecords& read) {
     if (!records || offset >= records->size()) return std::nullopt;
     le::Reader in(records->data() + offset, records->size() - offset);
     View view;
-    if (!view.read(in)) return std::nullopt;
+    const bool whole = view.read(in);
+    read.add(*records, offset, in.ok() ? in.position() : records->size() - offset);
+    if (!whole) return std::nullopt;
     return view;
 }
 
@@ -103,6 +126,7 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
     };
     // One lesson object for the whole walk, so that its list of tests is allocated once.
     WalkedLesson lesson;
+    ReadRecords read;
     for (int s = 0; s < kSubjectSlots; ++s) {
         const CatalogueCode subjectCode = childCode(Level::Subject, kNoCode, s);
         const std::string subject = catalogue_.subjectName(subjectCode);
@@ -120,8 +144,8 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                 lesson.text.reset();
                 lesson.tests.clear();
                 if (const auto entry = LessonStore::findLesson(lessonIndex_, lessonCode)) {
-                    lesson.text =
-                        viewAt<StoredLines>(lessonRecords_, lessonIndex_.value(*entry).value());
+                    lesson.text = viewAt<StoredLines>(lessonRecords_,
+                                                      lessonIndex_.value(*entry).value(), read);
                     if (!lesson.text)
                         damage.push_back("урок «" + path({&subject, &topic, &lesson.name}) +
                                          "»: текст не читается");
@@ -131,8 +155,8 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                     WalkedTest test{catalogue_.testName(testCode), std::nullopt};
                     if (test.name.empty()) continue;
                     if (const auto entry = TestStore::findTest(testIndex_, testCode)) {
-                        test.record = viewAt<StoredTestFields>(testRecords_,
-                                                               testIndex_.value(*entry).value());
+                        test.record = viewAt<StoredTestFields>(
+                            testRecords_, testIndex_.value(*entry).value(), read);
                         if (test.record) {
                             // The flags a rating test goes by, as the authoring windows show
                             // them.
@@ -148,6 +172,7 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                     lesson.tests.push_back(std::move(test));
                 }
                 visit.lesson(lesson);
+                read.release();
             }
         }
     }
