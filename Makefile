@@ -20,12 +20,24 @@ export SDL_FRAMEBUFFER_ACCELERATION = 0
 else
 BUILD ?= build
 endif
+# make test WERROR=1: the same build with every compiler warning an error (as CI builds). Passed
+# at every configure, so that a later build without it turns it off again.
+CONFIGURE_FLAGS += -DKLIO_WERROR=$(if $(filter 1,$(WERROR)),ON,OFF)
+
+# The C++ sources under version control: what `make format` rewrites and `make format-check`
+# and `make tidy` check.
+CLANG_FORMAT = $(shell command -v clang-format-14 || command -v clang-format)
+CLANG_TIDY_RUN = $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
+CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+# Our own folders, so that Qt's generated sources in the build tree are left out.
+TIDY_FOLDERS = common|kb|register|app|tui|textmode|gui|desktop|kliokb|demos|winlaunch|tests|bench|fuzz
 
 # make fuzz SECONDS=N: every fuzz target for N seconds (libFuzzer needs clang).
 FUZZ_BUILD ?= build-fuzz
 SECONDS ?= 60
 
 .PHONY: all setup configure build run run-fresh test bench install clean fuzz
+.PHONY: format format-check tidy
 
 all: build
 
@@ -76,6 +88,16 @@ bench: build
 	$(BUILD)/bench/klio_load 30 5
 	bash bench/startup.sh $(BUILD)
 	bash bench/kliokb.sh $(BUILD)
+
+format: setup
+	$(CLANG_FORMAT) -i $(CXX_SOURCES)
+
+format-check: setup
+	$(CLANG_FORMAT) --dry-run --Werror $(CXX_SOURCES)
+
+# The checks of .clang-tidy over every source the build compiles; any finding fails.
+tidy: configure
+	$(CLANG_TIDY_RUN) -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/($(TIDY_FOLDERS))/'
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

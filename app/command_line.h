@@ -3,6 +3,7 @@
 // directory ("--" ends the options), and entering that directory, where the data layer opens
 // its files by bare name.
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ struct ProgramArguments {
     std::string directory;             // empty: the current directory
     std::vector<std::string> options;  // the program's own options given, in order
     std::string error;                 // for Action::Error, in Russian
+
+    bool given(std::string_view option) const {
+        return std::find(options.begin(), options.end(), option) != options.end();
+    }
 };
 
 // --help (-h) and --version end the parse at once; `ownOptions` are collected; any other word

@@ -36,9 +36,6 @@ constexpr bool headsChain(Level level) {
 constexpr Level parentOf(Level level) {
     return static_cast<Level>(static_cast<int>(level) - 1);
 }
-constexpr Level childOf(Level level) {
-    return static_cast<Level>(static_cast<int>(level) + 1);
-}
 // The slots a level lists: 8 subjects, 15 of everything else.
 constexpr int slotCount(Level level) {
     return level == Level::Subject ? kSubjectSlots : kSlots;

@@ -1,33 +1,14 @@
 #include "desktop/command_line.h"
 
-#include "app/command_line.h"
-
 namespace klio::desktop {
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
-    using Parsed = app::ProgramArguments::Action;
-    const app::ProgramArguments parsed = app::parseProgramArguments(args, {"--set-password"});
-    CommandLine result;
-    result.directory = parsed.directory;
-    result.error = parsed.error;
-    switch (parsed.action) {
-        case Parsed::Help:
-            result.action = CommandLine::Action::Help;
-            break;
-        case Parsed::Version:
-            result.action = CommandLine::Action::Version;
-            break;
-        case Parsed::Error:
-            result.action = CommandLine::Action::Error;
-            break;
-        case Parsed::Run:
-            if (!parsed.options.empty()) {
-                result.action = CommandLine::Action::Error;
-                result.error = "пароль разработчика задаётся командой kliodos --set-password";
-            }
-            break;
+app::ProgramArguments parseCommandLine(const std::vector<std::string>& args) {
+    app::ProgramArguments parsed = app::parseProgramArguments(args, {"--set-password"});
+    if (parsed.action == app::ProgramArguments::Action::Run && !parsed.options.empty()) {
+        parsed.action = app::ProgramArguments::Action::Error;
+        parsed.error = "пароль разработчика задаётся командой kliodos --set-password";
     }
-    return result;
+    return parsed;
 }
 
 std::string usageText() {

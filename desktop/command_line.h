@@ -5,16 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace klio::desktop {
 
-struct CommandLine {
-    enum class Action { Run, Help, Version, Error };
-    Action action = Action::Run;
-    std::string directory;  // empty: the current directory
-    std::string error;      // for Action::Error, in Russian
-};
-
-CommandLine parseCommandLine(const std::vector<std::string>& args);
+// The shared parse; kliodos's --set-password, given here, is an Action::Error that points there.
+app::ProgramArguments parseCommandLine(const std::vector<std::string>& args);
 
 std::string usageText();
 std::string versionText(const std::string& version);

@@ -6,6 +6,7 @@
 #include <QTextLayout>
 #include <vector>
 
+#include "app/origin_text.h"
 #include "app/shown_lines.h"
 #include "gui/codec.h"
 #include "gui/dialog.h"
@@ -13,10 +14,9 @@
 namespace klio::desktop {
 
 QString originText(Catalogue& catalogue, CatalogueCode code, bool withLesson) {
-    QString text = QStringLiteral("Предмет:") + gui::fromAnsi(catalogue.subjectName(code)) +
-                   QStringLiteral("\nТема:") + gui::fromAnsi(catalogue.topicName(code));
-    if (withLesson) text += QStringLiteral("\nУрок:") + gui::fromAnsi(catalogue.lessonName(code));
-    return text;
+    // The desktop's catalogue holds its names in code page 1251.
+    return gui::fromAnsi(app::originText(catalogue, TextCodec::ansi(), code,
+                                         withLesson ? app::Origin::Lesson : app::Origin::Topic));
 }
 
 QString editorText(std::string_view ansi) {

@@ -5,9 +5,9 @@
 #include <QSessionManager>
 
 #include "desktop/about_box.h"
-#include "desktop/quit_signals.h"
 #include "desktop/resort_dialog.h"
 #include "gui/dialog.h"
+#include "gui/quit_signals.h"
 
 namespace klio::desktop {
 bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
@@ -48,15 +48,15 @@ KlioApp::~KlioApp() {
 }
 
 int KlioApp::run() {
-    QuitOnSignals quitOnSignals;
+    gui::QuitOnSignals quitOnSignals;
     showAbout();
-    if (QuitOnSignals::caught()) return 0;
+    if (gui::QuitOnSignals::caught()) return 0;
     gui::placeOnScreen(main_.get());
     main_->show();
     const int status = QApplication::exec();
     // Ended by a signal (a logout, Ctrl-C): no question that would hold the end up. The stores
     // are whole either way; only the compaction waits for another run.
-    if (QuitOnSignals::caught()) {
+    if (gui::QuitOnSignals::caught()) {
         modes_.closeViewers();
         deleteTemporaryFiles();
     } else {

@@ -41,21 +41,22 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (cmd.action) {
-        case CommandLine::Action::Help:
+    const app::ProgramArguments args =
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (args.action) {
+        case app::ProgramArguments::Action::Help:
             std::cout << usageText();
             return 0;
-        case CommandLine::Action::Version:
+        case app::ProgramArguments::Action::Version:
             std::cout << versionText(KLIO_VERSION);
             return 0;
-        case CommandLine::Action::Error:
-            std::cerr << "klio: " << cmd.error << "\nПодробнее: klio --help\n";
+        case app::ProgramArguments::Action::Error:
+            std::cerr << "klio: " << args.error << "\nПодробнее: klio --help\n";
             return 2;
-        case CommandLine::Action::Run:
+        case app::ProgramArguments::Action::Run:
             break;
     }
-    if (const auto refused = app::enterDirectory(cmd.directory)) {
+    if (const auto refused = app::enterDirectory(args.directory)) {
         std::cerr << "klio: " << *refused << '\n';
         return 1;
     }
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
         messages.show(gui::Message{QString::fromStdString(*fault), std::nullopt, WinIcon::Stop});
         return 1;
     }
-    KlioApp klio(messages, beeper, PasswordSetting::load(), app::guideFiles(app::Edition::Desktop, KLIO_DATA_DIR));
+    KlioApp klio(messages, beeper, PasswordSetting::load(),
+                 app::guideFiles(app::Edition::Desktop, KLIO_DATA_DIR));
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
     kb::KnowledgeBaseLock kbLock;

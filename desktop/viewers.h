@@ -8,13 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/lesson_viewer/viewer_place.h"
+
 namespace klio::desktop {
 
 class Viewers {
   public:
     static constexpr const char* kProgramName = "viewer";
     // Tells a viewer how many viewers are open before it, so that it opens a step further on.
-    static constexpr const char* kPlaceVariable = "KLIO_VIEWER_PLACE";
+    static constexpr const char* kPlaceVariable = viewer::kPlaceVariable;
 
     // The viewer beside klio's own program, else the one on PATH; "" when there is none.
     static QString findProgram();

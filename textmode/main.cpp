@@ -67,10 +67,10 @@ int runPanel() {
         return 1;
     }
     {
-        TPanelApp app(
-            std::move(backend),
-            PanelSetup{session, password, standardModeRunners(), app::guideFiles(app::Edition::Text, KLIO_DATA_DIR)},
-            refresh);
+        TPanelApp app(std::move(backend),
+                      PanelSetup{session, password, standardModeRunners(),
+                                 app::guideFiles(app::Edition::Text, KLIO_DATA_DIR)},
+                      refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
     reportCompaction(session.compaction());
@@ -84,25 +84,28 @@ int runPanel() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CommandLine cmd = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (cmd.action) {
-        case CommandLine::Action::Help:
+    const app::ProgramArguments args =
+        parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (args.action) {
+        case app::ProgramArguments::Action::Help:
             std::cout << usageText();
             return 0;
-        case CommandLine::Action::Version:
+        case app::ProgramArguments::Action::Version:
             std::cout << versionText(KLIO_VERSION);
             return 0;
-        case CommandLine::Action::Error:
-            std::cerr << "kliodos: " << cmd.error << "\nСправка: kliodos --help\n";
+        case app::ProgramArguments::Action::Error:
+            std::cerr << "kliodos: " << args.error << "\nСправка: kliodos --help\n";
             return 2;
-        case CommandLine::Action::SetPassword:
-            return runSetPasswordDialogue(
-                cmd.systemSetting ? PasswordSetting::systemFile() : PasswordSetting::userFile(),
-                cmd.systemSetting, std::cin, std::cout);
-        case CommandLine::Action::Run:
+        case app::ProgramArguments::Action::Run:
             break;
     }
-    if (const auto refused = app::enterDirectory(cmd.directory)) {
+    if (args.given("--set-password")) {
+        const bool system = args.given("--system");
+        return runSetPasswordDialogue(
+            system ? PasswordSetting::systemFile() : PasswordSetting::userFile(), system, std::cin,
+            std::cout);
+    }
+    if (const auto refused = app::enterDirectory(args.directory)) {
         std::cerr << "kliodos: " << *refused << '\n';
         return 1;
     }

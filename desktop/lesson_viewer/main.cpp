@@ -7,10 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "desktop/lesson_viewer/viewer_place.h"
 #include "desktop/lesson_viewer/viewer_window.h"
-#include "desktop/quit_signals.h"
-#include "desktop/viewers.h"
 #include "gui/fonts.h"
+#include "gui/quit_signals.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -26,11 +26,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("viewer"));
     klio::gui::installFontSubstitutions();
-    klio::desktop::QuitOnSignals quitOnSignals;
+    klio::gui::QuitOnSignals quitOnSignals;
     klio::viewer::ViewerWindow window(bytes);
     // klio says where this viewer comes among those open; without it the window system places it.
     bool placed = false;
-    const int place = qEnvironmentVariableIntValue(klio::desktop::Viewers::kPlaceVariable, &placed);
+    const int place = qEnvironmentVariableIntValue(klio::viewer::kPlaceVariable, &placed);
     if (placed) window.cascade(place);
     QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
     window.show();

@@ -41,8 +41,9 @@ class LessonFilesTest : public klio::testing::TempDirTest {
     void shareWithNobody() {
         fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
-        if (::geteuid() == 0)
+        if (::geteuid() == 0) {
             ASSERT_EQ(::chown(runDir.c_str(), klio::testing::kNobody, klio::testing::kNobody), 0);
+        }
     }
     std::string runDir;
     std::optional<std::string> oldRunDir;

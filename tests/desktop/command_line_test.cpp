@@ -7,7 +7,7 @@ namespace klio::desktop {
 namespace {
 
 TEST(CommandLineTest, ParsesTheDirectoryAndTheOptions) {
-    using A = CommandLine::Action;
+    using A = app::ProgramArguments::Action;
     struct Case {
         std::vector<std::string> args;
         A action;
@@ -26,7 +26,7 @@ TEST(CommandLineTest, ParsesTheDirectoryAndTheOptions) {
         {{"--set-password"}, A::Error, ""},
     };
     for (const Case& c : cases) {
-        const CommandLine cmd = parseCommandLine(c.args);
+        const app::ProgramArguments cmd = parseCommandLine(c.args);
         EXPECT_EQ(cmd.action, c.action) << ::testing::PrintToString(c.args);
         if (c.action == A::Run) {
             EXPECT_EQ(cmd.directory, c.directory);

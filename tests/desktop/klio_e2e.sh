@@ -9,20 +9,18 @@ set -euo pipefail
 
 klio=$(realpath "$1")
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/require_tools.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_poll.sh"
 require_tools Xvfb xdotool import iconv od
 
 work=$(mktemp -d)
 xvfb_pid= klio_pid=
 # Ends a child of ours: politely, then for good after five seconds.
+gone() { ! kill -0 "$1" 2>/dev/null; }
 stop() {
-    local pid=$1 i
+    local pid=$1
     [ -n "$pid" ] || return 0
     kill "$pid" 2>/dev/null || return 0
-    for ((i = 0; i < 100; i++)); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null || true
+    e2e_until 5 gone "$pid" 2>/dev/null || kill -9 "$pid" 2>/dev/null || true
 }
 cleanup() {
     stop "$klio_pid"
@@ -34,7 +32,7 @@ fail() {
     echo "FAIL: $* (display ${DISPLAY:-none}, X server $(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo gone))" >&2
     [ -s "$work/klio.log" ] && sed 's/^/klio: /' "$work/klio.log" >&2
     # KLIO_E2E_FAIL_SHOT=file.png keeps a picture of the screen as the test failed.
-    [ -n "${KLIO_E2E_FAIL_SHOT:-}" ] && import -window root "$KLIO_E2E_FAIL_SHOT" 2>/dev/null
+    [ -n "${KLIO_E2E_FAIL_SHOT:-}" ] && timeout 10 import -window root "$KLIO_E2E_FAIL_SHOT" 2>/dev/null
     exit 1
 }
 
@@ -59,16 +57,8 @@ start_xvfb
 
 crop() { convert "$1" -crop "$2" +repage ppm:- 2>/dev/null; }
 # wait_picture WINDOW TEST...: shoots the window into now.ppm until the test holds.
-wait_picture() {
-    local window=$1 until
-    shift
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        shot "$window" "$work/now.ppm" && "$@" && return 0
-        sleep 0.05
-    done
-    fail "the main dialog never reached: $*"
-}
+picture_holds() { shot "$1" "$work/now.ppm" && "${@:2}"; }
+wait_picture() { wait_until "the main dialog never reached: ${*:2}" picture_holds "$@"; }
 # The pixel rectangle of a rectangle in dialog units (the dialog is 308 x 229 of them).
 dlu() {
     local w=$((($3 * width + 154) / 308)) h=$((($4 * height + 114) / 229))
@@ -83,18 +73,12 @@ asked() { ! same_part "$field"; }
 # klio in a fresh knowledge-base directory. Should another X server on the machine have taken
 # the same display number meanwhile, klio cannot open it: then once more on a new server.
 start_klio() {
-    local until
     rm -rf "$work/kb"
     mkdir "$work/kb"
     (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
     klio_pid=$!
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        [ -n "$(xdo search --onlyvisible --name '^О программе$' 2>/dev/null || true)" ] && return 0
-        running || return 1
-        sleep 0.05
-    done
-    fail "no About box"
+    wait_until "no About box" shown_or_ended '^О программе$' "$klio_pid"
+    running
 }
 if ! start_klio; then
     grep -q 'не удалось открыть дисплей' "$work/klio.log" || fail "klio ended at the start"
@@ -108,7 +92,7 @@ about=$(window_named '^О программе$')
 [ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size"
 [ "$(stat -c %s "$work/kb/jurnal.txt")" = 114975 ] || fail "jurnal.txt size"
 main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — /'
-[ -z "$(xdo search --onlyvisible --name "$main_title" 2>/dev/null || true)" ] ||
+window_gone "$main_title" ||
     fail "the main dialog shows before the About box is closed"
 keys "$about" Return
 wait_gone '^О программе$'
@@ -143,16 +127,12 @@ subject_866=$(printf '%s' "$subject" | iconv -f UTF-8 -t CP866 | od -An -tx1 | t
 holds_subject() { od -An -tx1 -v "$work/kb/predmets.txt" | tr -d ' \n' | grep -q "$subject_866"; }
 keys "$main" alt+t
 read -r fx fy < <(echo "$(((55 * width + 154) / 308)) $(((109 * height + 114) / 229))")
-xdotool mousemove --window "$main" "$fx" "$fy" click 1
-xdotool type --delay 20 "$subject"
+xdo mousemove --window "$main" "$fx" "$fy" click 1
+xdo type --delay 20 "$subject"
 keys "$main" alt+comma
-until=$(deadline)
-until holds_subject; do
-    ((SECONDS < until)) || fail "predmets.txt does not hold the added subject"
-    sleep 0.05
-done
+wait_until "predmets.txt does not hold the added subject" holds_subject
 [ "$(stat -c %s "$work/kb/predmets.txt")" = 179320 ] || fail "predmets.txt size after the add"
-[ -n "${KLIO_E2E_SHOT:-}" ] && import -window root "$KLIO_E2E_SHOT" 2>/dev/null
+[ -n "${KLIO_E2E_SHOT:-}" ] && timeout 10 import -window root "$KLIO_E2E_SHOT" 2>/dev/null
 
 # The close check: No keeps the program, Yes ends it.
 keys "$main" alt+F4
@@ -164,10 +144,7 @@ window_named "$main_title" >/dev/null
 keys "$main" alt+F4
 question=$(window_named '^Подтверждение$')
 keys "$question" alt+l  # "&Да": Д lies on L
-until=$(deadline)
-while running && ((SECONDS < until)); do sleep 0.05; done
-running && fail "klio still runs after Yes"
-wait "$klio_pid" || fail "klio exit status $?"
+wait_exit "$klio_pid" "klio after Yes"
 klio_pid=
 
 # Knowledge bases, export and the import list, in a second run. The knowledge base holds subject
@@ -198,34 +175,16 @@ wait_gone '^О программе$'
 main=$(window_named "$main_title")
 # click_dlu X Y [OPTION...]: a click at that point of the main dialog, in dialog units.
 click_dlu() {
-    xdotool mousemove --window "$main" $((($1 * width + 154) / 308)) $((($2 * height + 114) / 229)) \
+    xdo mousemove --window "$main" $((($1 * width + 154) / 308)) $((($2 * height + 114) / 229)) \
         click "${@:3}" 1
 }
-# changed_within SECONDS REFERENCE AREA: the main dialog's AREA differs from REFERENCE in time.
-changed_within() {
-    local until=$((SECONDS + $1))
-    while ((SECONDS < until)); do
-        shot "$main" "$work/now.ppm" &&
-            [ "$(crop "$work/now.ppm" "$3" | md5sum)" != "$(crop "$2" "$3" | md5sum)" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
-file_appears() {
-    local until
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        [ -s "$1" ] && return 0
-        sleep 0.05
-    done
-    fail "no file $1"
-}
+file_appears() { wait_until "no file $1" test -s "$1"; }
 
 # Export: the lesson chosen through the cascade (Пр&едмет, Те&ма, &Урок: the keys t, v, e), then
 # "&Экспорт" and its default button. A list button leaves no row chosen: Home chooses the first.
 for key in alt+t alt+v alt+e; do
     keys "$main" "$key"
-    xdotool key Home Return
+    xdo key Home Return
 done
 keys "$main" alt+apostrophe
 export_dialog=$(window_named '^Экспорт$')
@@ -241,10 +200,10 @@ cmp "$base/EXPORT/export.oem" "$expected" || fail "export.oem differs"
 
 # The import list: unlock, "&Импорт" (key b), the item typed into its field, "До&бавить" (key ,).
 keys "$main" alt+g
-xdotool type --delay 20 529471
+xdo type --delay 20 529471
 keys "$main" alt+b
 click_dlu 140 199
-xdotool type --delay 5 "$item"
+xdo type --delay 5 "$item"
 keys "$main" alt+comma
 # Locked again with "&R", the list shown again and its row picked with a double click; mode 4
 # ("Р&абота с внешними программами", key f) and "&Ок" (key j) run the item's command.
@@ -269,10 +228,7 @@ file_appears "$base/Химия/jurnal.txt"
 keys "$main" alt+F4
 question=$(window_named '^Подтверждение$')
 keys "$question" alt+l
-until=$(deadline)
-while running && ((SECONDS < until)); do sleep 0.05; done
-running && fail "klio still runs after Yes"
-wait "$klio_pid" || fail "klio exit status $?"
+wait_exit "$klio_pid" "klio after Yes"
 klio_pid=
 [ "$(stat -c %s "$base/Химия/import.txt")" = $((4 + 1 + ${#item})) ] || fail "import.txt size"
 echo "klio e2e: ok"

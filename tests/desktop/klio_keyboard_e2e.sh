@@ -34,20 +34,15 @@ start_xvfb
 # Under a window manager, as a school's desktop has: focus and activation then go through it.
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-until=$(deadline)
-until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    ((SECONDS < until)) || fail "openbox did not start"
-    sleep 0.05
-done
+wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until "openbox did not start" wm_running
 display_refused() { grep -q 'не удалось открыть дисплей' "$1"; }
 
 cp -r "$demo" "$work/kb"
 for attempt in 1 2 3; do
     (cd "$work/kb" && exec "$klio") >"$work/klio.log" 2>&1 &
     klio_pid=$!
-    until=$(deadline)
-    while running && [ -z "$(xdo search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
-        ((SECONDS < until)); do sleep 0.05; done
+    wait_until "no About box" shown_or_ended '^О программе$' "$klio_pid"
     running || ! display_refused "$work/klio.log" || continue
     break
 done
@@ -66,16 +61,12 @@ field_pixels() {
 }
 # Picks the first row of a level by keys alone: the list button's Alt key, Home, Enter; waits
 # until the level's field shows a name.
+field_changed() { [ "$(field_pixels "$1")" != "$2" ]; }
 pick_first() {
-    local letter=$1 y=$2 empty until
+    local letter=$1 y=$2 empty
     empty=$(field_pixels "$y")
     keys "$main" "alt+$letter" Home Return
-    until=$(deadline 10)
-    while ((SECONDS < until)); do
-        [ "$(field_pixels "$y")" != "$empty" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    e2e_until 10 field_changed "$y" "$empty"
 }
 pick_first t 102 || fail "no subject picked"  # "Пр&едмет": е lies on T
 pick_first v 123 || fail "no topic picked"    # "Те&ма": м lies on V
@@ -99,21 +90,16 @@ for round in 1 2 3; do
 done
 
 # The mark: klio's box other than the main dialog; Ctrl+C copies its text, Enter closes it.
-until=$(deadline)
-while :; do
-    box=$(xdo search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vx "$main" | head -n1 || true)
-    [ -n "$box" ] && break
-    ((SECONDS < until)) || fail "no mark box"
-    sleep 0.05
-done
-until=$(deadline)
-mark=
-while ((SECONDS < until)); do
+mark_box() { xdo search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vx "$main" | head -n1; }
+mark_box_shown() { [ -n "$(mark_box)" ]; }
+wait_until "no mark box" mark_box_shown
+box=$(mark_box)
+copied() {
     keys "$box" ctrl+c
-    mark=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
-    [ -n "$mark" ] && break
-    sleep 0.1
-done
+    [ -n "$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)" ]
+}
+e2e_until 30 copied || true
+mark=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
 grep -q 'Ваша оценка - 5' <<<"$mark" || fail "mark box says: '$mark'"
 keys "$box" Return
 
@@ -121,9 +107,6 @@ keys "$box" Return
 keys "$main" alt+F4
 question=$(window_named '^Подтверждение$')
 keys "$question" alt+l  # "&Да"
-until=$(deadline)
-while running && ((SECONDS < until)); do sleep 0.05; done
-running && fail "klio still runs"
-wait "$klio_pid" || fail "klio exit status $?"
+wait_exit "$klio_pid" klio
 klio_pid=
 echo "klio keyboard e2e: ok ($(tr '\n' ' ' <<<"$mark"))"

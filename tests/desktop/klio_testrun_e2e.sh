@@ -39,25 +39,18 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
-wait_exit() {
-    local until
-    until=$(deadline)
-    while alive "$1" && ((SECONDS < until)); do sleep 0.05; done
-    alive "$1" && fail "$2 still runs"
-    wait "$1" || fail "$2 exit status $?"
-}
 # Clicks the point (x, y) in dialog units of a window that is W x H dialog units large.
 click_dlu() {
     local window=$1 x=$2 y=$3 w=$4 h=$5 width height
-    read -r width height < <(xdotool getwindowgeometry "$window" |
+    read -r width height < <(xdo getwindowgeometry "$window" |
         sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
     shift 5
-    xdotool mousemove --window "$window" $((x * width / w)) $((y * height / h)) click "$@" 1
+    xdo mousemove --window "$window" $((x * width / w)) $((y * height / h)) click "$@" 1
 }
 # The pixels of a rectangle in dialog units of the main dialog.
 field_pixels() {
     local width height
-    read -r width height < <(xdotool getwindowgeometry "$main" |
+    read -r width height < <(xdo getwindowgeometry "$main" |
         sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
     shot "$main" "$work/main.ppm"
     convert "$work/main.ppm" -crop "$((180 * width / 308))x$((15 * height / 229))+$((50 * width / 308))+$(($1 * height / 229))" +repage ppm:- 2>/dev/null | md5sum
@@ -72,9 +65,7 @@ printf '\xcb\xe8\xed\xe7\xfb\r\n\xd1\xe2\xe5\xf2\r\n' >"$work/TMP1.\$\$\$"
 for attempt in 1 2 3; do
     "$viewer" "$work/TMP1.\$\$\$" >"$work/viewer.log" 2>&1 &
     viewer_pid=$!
-    until=$(deadline)
-    while alive "$viewer_pid" && [ -z "$(xdotool search --onlyvisible --name '^Линзы$' 2>/dev/null)" ] &&
-        ((SECONDS < until)); do sleep 0.05; done
+    wait_until "the viewer shows no window" shown_or_ended '^Линзы$' "$viewer_pid"
     alive "$viewer_pid" || ! display_refused "$work/viewer.log" || continue
     break
 done
@@ -118,9 +109,7 @@ stores_before=$(cd "$work/kb" && sha256sum predmets.txt urok.* test.*)
 for attempt in 1 2 3; do
     (cd "$work/kb" && exec "${as_student[@]}" "$klio") >"$work/klio.log" 2>&1 &
     klio_pid=$!
-    until=$(deadline)
-    while running && [ -z "$(xdotool search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
-        ((SECONDS < until)); do sleep 0.05; done
+    wait_until "no About box" shown_or_ended '^О программе$' "$klio_pid"
     running || ! display_refused "$work/klio.log" || continue
     break
 done
@@ -130,20 +119,24 @@ wait_gone '^О программе$'
 main_title='^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА ОБУЧЕНИЯ И ТЕСТИРОВАНИЯ — /'
 main=$(window_named "$main_title")
 main_w=308 main_h=229
+return_closes() {
+    window_gone "$2" && return 0
+    keys "$1" Return
+    e2e_until 2 window_gone "$2"
+}
+# klio's window other than the main dialog.
+mark_box() { xdo search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vx "$main" | head -n1; }
+mark_box_shown() { [ -n "$(mark_box)" ]; }
 
 # Picks the first row of a level: its list button (Alt+letter), then a double click on row 0;
 # waits until the level's field (at y dialog units) shows the name. 1 when it never does.
+field_changed() { [ "$(field_pixels "$1")" != "$2" ]; }
 pick_first() {
-    local letter=$1 y=$2 empty until
+    local letter=$1 y=$2 empty
     empty=$(field_pixels "$y")
     keys "$main" "alt+$letter"
     click_dlu "$main" 60 34 308 229 --repeat 2
-    until=$(deadline 5)
-    while ((SECONDS < until)); do
-        [ "$(field_pixels "$y")" != "$empty" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    e2e_until 5 field_changed "$y" "$empty"
 }
 pick_first t 102 || fail "no subject picked"  # "Пр&едмет": е lies on T
 pick_first v 123 || fail "no topic picked"   # "Те&ма"
@@ -158,30 +151,21 @@ keys "$wish" alt+y  # "&Yes"
 declare -A answers=([5]=47 [6]=999 [7]=40)
 for round in 1 2 3; do
     test_window=$(window_named '^Тест : [567]$')
-    name=$(xdotool getwindowname "$test_window")
+    name=$(xdo getwindowname "$test_window")
     number=${name##* }
-    xdotool windowfocus --sync "$test_window" 2>/dev/null || true
-    xdotool type --delay 20 "${answers[$number]}"
+    xdo windowfocus --sync "$test_window" 2>/dev/null || true
+    xdo type --delay 20 "${answers[$number]}"
     click_dlu "$test_window" 81 194 310 223  # "OK"
-    # The close button takes OK's place with the focus once the verdict is there.
-    until=$(deadline)
-    while ! xdotool key --clearmodifiers Return 2>/dev/null || 
-          [ -n "$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null || true)" ]; do
-        ((SECONDS < until)) || fail "test $number stays open"
-        sleep 0.2
-    done
+    # The close button takes OK's place with the focus once the verdict is there: Return on the
+    # test's window, again only while it is still open after a while, so that no Return reaches
+    # the next test's window.
+    wait_until "test $number stays open" return_closes "$test_window" "^$name\$"
     echo "test $number answered"
 done
 
 # The mark: a box of klio's other than the main dialog; Enter closes it.
-until=$(deadline)
-while :; do
-    box=$(xdotool search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vx "$main" | head -n1 || true)
-    [ -n "$box" ] && break
-    ((SECONDS < until)) || fail "no mark box"
-    sleep 0.05
-done
-keys "$box" Return
+wait_until "no mark box" mark_box_shown
+keys "$(mark_box)" Return
 
 # Study ("И&зучение": З lies on P): a viewer titled with the lesson's name.
 keys "$main" alt+p

@@ -1,12 +1,25 @@
-# What the Xvfb end-to-end scripts of klio share: a private display and waiting for windows by
-# name. Source it after defining `work` (a scratch directory), `xvfb_pid`, `klio_pid` and `fail`.
+# What the Xvfb end-to-end scripts of klio share: a private display, waiting for windows by
+# name, and the one way they wait for anything. Source it after defining `work` (a scratch
+# directory), `xvfb_pid`, `klio_pid` and `fail`.
 
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/xvfb-display.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_poll.sh"
 
 # Every X client call is bounded, so that a stuck server fails the test instead of hanging it.
 xdo() { timeout 10 xdotool "$@"; }
-deadline() { echo $((SECONDS + ${1:-30})); }
 running() { kill -0 "$klio_pid" 2>/dev/null; }
+
+# wait_until [SECONDS] WHAT COMMAND...: polls COMMAND until it succeeds; after SECONDS (30 when
+# not given) the test fails with "WHAT".
+wait_until() {
+    local limit=30
+    [[ "$1" =~ ^[0-9]+$ ]] && { limit=$1; shift; }
+    local what=$1
+    shift
+    e2e_until "$limit" "$@" >/dev/null || fail "$what (waited ${limit} s)"
+}
+
+accepts_clients() { xdo getdisplaygeometry >/dev/null; }
 
 # A private display that takes clients, and the default developer password.
 start_xvfb() {
@@ -17,36 +30,35 @@ start_xvfb() {
     mkdir -p -m 700 "$work/run"
     export XDG_RUNTIME_DIR="$work/run"
     # Reported is not always accepting yet on a loaded machine: wait until a client gets in.
-    local until
-    until=$(deadline)
-    until xdo getdisplaygeometry >/dev/null 2>&1; do
-        ((SECONDS < until)) || fail "display $DISPLAY accepts no client"
-        sleep 0.05
-    done
+    wait_until "display $DISPLAY accepts no client" accepts_clients
 }
+
+# The id of the first shown window whose title matches the regular expression; 1 when none.
+first_window() {
+    local id
+    id=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && echo "$id"
+}
+window_shown() { first_window "$1" >/dev/null; }
+window_gone() { ! window_shown "$1"; }
+# Shown, or no longer possible: the process `$2` (when given) has ended.
+shown_or_ended() { window_shown "$1" || { [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null; }; }
 
 # The id of the window whose title matches the regular expression, once it is shown; klio
 # (while it is started) must not end meanwhile.
 window_named() {
-    local until id
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        id=$(xdo search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        [ -z "$klio_pid" ] || running || fail "klio ended while waiting for '$1'"
-        sleep 0.05
-    done
-    fail "no window '$1'"
+    wait_until "no window '$1'" shown_or_ended "$1" "$klio_pid"
+    first_window "$1" || fail "klio ended while waiting for '$1'"
 }
-wait_gone() {
-    local until
-    until=$(deadline)
-    while ((SECONDS < until)); do
-        [ -z "$(xdo search --onlyvisible --name "$1" 2>/dev/null || true)" ] && return 0
-        sleep 0.05
-    done
-    fail "window '$1' stays"
+wait_gone() { wait_until "window '$1' stays" window_gone "$1"; }
+# Waits until the process ends; fails when it still runs after 30 seconds or ended with a status
+# other than 0.
+wait_exit() {
+    local pid=$1 what=$2
+    wait_until "$what still runs" process_ended "$pid"
+    wait "$pid" || fail "$what exit status $?"
 }
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
 # The window's pixels, without any metadata that would differ between two shots.
 shot() { timeout 10 import -window "$1" "ppm:$2" 2>/dev/null; }
 keys() {

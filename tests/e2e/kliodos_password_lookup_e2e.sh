@@ -29,11 +29,8 @@ try_unlock() {
     e2e_type "$planted"
     e2e_keys Enter
     e2e_wait_gone "******" || exit 1
-    local unlocked=1 i
-    for ((i = 0; i < 10; i++)); do
-        e2e_screen | grep -qF "Дoбавить" && { unlocked=0; break; }
-        sleep 0.1
-    done
+    local unlocked=1
+    e2e_until 1 e2e_on_screen "Дoбавить" && unlocked=0
     e2e_keys M-x
     e2e_wait_for "[exit 0]" || exit 1
     e2e_stop

@@ -85,7 +85,9 @@ TEST_F(SharedBaseTest, ASymlinkWhereADataFileShouldBeIsNeverWrittenThrough) {
         EXPECT_EQ(slurp("victim"), "keep");
         fs::remove(file);
         fs::rename(std::string(file) + ".real", file);
-        if (std::string(file) == "predmets.txt") ASSERT_TRUE(saveLesson(0x000F, "real"));
+        if (std::string(file) == "predmets.txt") {
+            ASSERT_TRUE(saveLesson(0x000F, "real"));
+        }
     }
 }
 

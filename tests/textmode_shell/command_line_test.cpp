@@ -5,36 +5,38 @@
 namespace klio::textmode {
 namespace {
 
-using A = CommandLine::Action;
+using A = app::ProgramArguments::Action;
 
 TEST(CommandLineTest, ActionsAndTheirArguments) {
     struct Case {
         std::vector<std::string> args;
         A action;
         std::string directory;
+        bool setPassword;
         bool system;
     };
     const Case cases[] = {
-        {{}, A::Run, "", false},
-        {{"base"}, A::Run, "base", false},
-        {{"--", "--odd-name"}, A::Run, "--odd-name", false},
-        {{"--help"}, A::Help, "", false},
-        {{"base", "-h"}, A::Help, "base", false},
-        {{"--version"}, A::Version, "", false},
-        {{"--set-password"}, A::SetPassword, "", false},
-        {{"--system", "--set-password"}, A::SetPassword, "", true},
-        {{"--bogus"}, A::Error, "", false},
-        {{"one", "two"}, A::Error, "one", false},
-        {{"--system"}, A::Error, "", false},
-        {{"--set-password", "base"}, A::Error, "base", false},
-        {{""}, A::Error, "", false},
+        {{}, A::Run, "", false, false},
+        {{"base"}, A::Run, "base", false, false},
+        {{"--", "--odd-name"}, A::Run, "--odd-name", false, false},
+        {{"--help"}, A::Help, "", false, false},
+        {{"base", "-h"}, A::Help, "base", false, false},
+        {{"--version"}, A::Version, "", false, false},
+        {{"--set-password"}, A::Run, "", true, false},
+        {{"--system", "--set-password"}, A::Run, "", true, true},
+        {{"--bogus"}, A::Error, "", false, false},
+        {{"one", "two"}, A::Error, "one", false, false},
+        {{"--system"}, A::Error, "", false, true},
+        {{"--set-password", "base"}, A::Error, "base", true, false},
+        {{""}, A::Error, "", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
-        const CommandLine cmd = parseCommandLine(c.args);
+        const app::ProgramArguments cmd = parseCommandLine(c.args);
         EXPECT_EQ(cmd.action, c.action);
         EXPECT_EQ(cmd.directory, c.directory);
-        EXPECT_EQ(cmd.systemSetting, c.system);
+        EXPECT_EQ(cmd.given("--set-password"), c.setPassword);
+        EXPECT_EQ(cmd.given("--system"), c.system);
         EXPECT_EQ(cmd.error.empty(), c.action != A::Error);
     }
 }

@@ -15,6 +15,7 @@
 
 #include "common/codepage.h"
 #include "tests/support/recorders.h"
+#include "tests/support/screen_golden.h"
 #include "tests/support/tempdir.h"
 #include "textmode/shell/commands.h"
 #include "textmode/shell/panel_app.h"
@@ -110,6 +111,14 @@ class PanelTest : public klio::testing::TempDirTest {
         std::string all;
         for (const auto& l : h->lines()) all += l + "\n";
         return all;
+    }
+
+    // The whole screen, redrawn, against the golden file `name`.txt of this folder's golden/.
+    ::testing::AssertionResult screenMatches(const std::string& name) {
+        app->redraw();
+        return klio::testing::matchesGolden(
+            klio::testing::renderScreen(*h, klio::testing::ScreenLayers::CharactersAndAttributes),
+            std::filesystem::path(KLIO_GOLDEN_DIR) / (name + ".txt"));
     }
 
     static std::string slurp(const std::string& name) {

@@ -12,65 +12,24 @@ namespace {
 
 using namespace tui;
 
-struct Expected {
-    TRect bounds;
-    const char* text;  // button title or label text; "" for other controls
-    std::uint16_t command;
-    bool shownAtStart;
-};
+// The whole panel as the user sees it: every control at its place with its words, which are
+// shown while locked, the focus and the colours. The golden files are the screens as reviewed.
+TEST_F(PanelTest, TheLockedPanelAtStart) {
+    EXPECT_TRUE(screenMatches("panel_locked"));
+}
 
-// In insertion order, which is also the Tab order.
-const Expected kControls[] = {
-    {TRect(1, 1, 12, 3), "Пароль", cmPassword, true},
-    {TRect(2, 2, 11, 3), "", 0, true},
-    {TRect(21, 2, 76, 3), "", 0, true},
-    {TRect(20, 1, 33, 2), "Pежи~M~ работы", 0, true},
-    {TRect(62, 16, 68, 20), "O~K~", cmPanelOK, true},
-    {TRect(67, 20, 79, 22), "Cance~l~", cmPanelCancel, true},
-    {TRect(2, 16, 13, 18), "Ур~o~к", cmPickLesson, true},
-    {TRect(2, 18, 13, 20), "Tест", cmPickTest, false},
-    {TRect(2, 12, 13, 14), "Пр~e~дмет", cmPickSubject, true},
-    {TRect(2, 14, 13, 16), "~T~eма", cmPickTopic, true},
-    {TRect(13, 12, 62, 13), "", 0, true},
-    {TRect(13, 14, 62, 15), "", 0, true},
-    {TRect(13, 16, 62, 17), "", 0, true},
-    {TRect(13, 18, 62, 19), "", 0, false},
-    {TRect(13, 20, 28, 21), "", 0, true},
-    {TRect(2, 20, 13, 22), "Гр~y~ппа", cmPickGroup, true},
-    {TRect(40, 20, 55, 21), "", 0, true},
-    {TRect(29, 20, 41, 22), "~C~тудент", cmPickStudent, true},
-    {TRect(55, 20, 67, 22), "Жу~p~нал", cmShowRegister, true},
-    {TRect(67, 12, 79, 14), "Дoбавить", cmAddItem, false},
-    {TRect(67, 14, 79, 16), "Уд~a~лить", cmDeleteItem, false},
-    {TRect(67, 16, 79, 18), "Редаkтoр", cmRenameItem, false},
-    {TRect(77, 4, 78, 11), "", 0, true},
-    {TRect(2, 4, 77, 11), "", 0, true},
-    {TRect(68, 18, 79, 20), "~H~elp", cmPanelHelp, true},
-    {TRect(62, 12, 67, 16), "~R~", cmLock, true},
-};
+TEST_F(PanelTest, TheUnlockedPanelWithAListOpen) {
+    unlock();
+    add(Level::Subject, "Физика");
+    add(Level::Subject, "Химия");
+    panel().showList(Level::Subject);
+    EXPECT_TRUE(screenMatches("panel_unlocked_subjects"));
+}
 
-TEST_F(PanelTest, TwentySixControlsAtTheirBoundsWithTheirTextsAndCommands) {
-    const auto& children = panel().children();
-    ASSERT_EQ(children.size(), std::size(kControls));
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        SCOPED_TRACE("control #" + std::to_string(i + 1));
-        const Expected& want = kControls[i];
-        EXPECT_EQ(children[i]->getBounds(), want.bounds);
-        EXPECT_EQ(children[i]->visible(), want.shownAtStart);
-        if (auto* button = dynamic_cast<TButton*>(children[i])) {
-            EXPECT_EQ(button->title(), cp(want.text));
-            EXPECT_EQ(button->command(), want.command);
-            EXPECT_FALSE(button->isDefault());
-        } else if (auto* label = dynamic_cast<TLabel*>(children[i])) {
-            EXPECT_EQ(label->text(), cp(want.text));
-            EXPECT_EQ(label->link(), &panel().modeButtons());
-        } else {
-            EXPECT_STREQ(want.text, "");
-        }
-    }
-    EXPECT_EQ(children[1], &panel().passwordLine());
-    EXPECT_EQ(children[23], &panel().list());
-    EXPECT_EQ(panel().list().vScrollBar(), children[22]);
+TEST_F(PanelTest, TheRegisterGroupsListedWhileLocked) {
+    TEvent e = TEvent::command(cmPickGroup);
+    panel().handleEvent(e);
+    EXPECT_TRUE(screenMatches("panel_locked_groups"));
 }
 
 TEST_F(PanelTest, StartsLockedWithNothingChosenUnderItsTitle) {
@@ -172,7 +131,7 @@ TEST_F(PanelTest, UnlockShowsTheHiddenGroupAndClearsEverything) {
     state.currentStudent = 0x01;
     state.workMode = 2;
     unlock();
-    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+    for (std::size_t i = 0; i < panel().children().size(); ++i) {
         const bool inUnlockedGroup = i == 7 || i == 13 || i == 19 || i == 20 || i == 21;
         const bool inLockedGroup = i == 0 || i == 1;
         if (inUnlockedGroup || inLockedGroup) {

@@ -11,8 +11,8 @@ using namespace tui;
 void runLessonEditor(Session& session) {
     TProgram* app = TProgram::application();
     if (!app) return;
-    TLessonEditor editor(TRect(5, 6, 74, 19),
-                         lessons::cp866("Предметная область для подготовки урока"), session);
+    TLessonEditor editor(TRect(5, 6, 74, 19), cp866("Предметная область для подготовки урока"),
+                         session);
     if (!editor.loaded()) {
         if (editor.readable())
             session.notices().report(lessons::attention("Урок слишком велик для редактора."));
@@ -26,7 +26,7 @@ void runTestEditor(Session& session) {
     if (!app) return;
     const CatalogueCode current = session.state().currentCode;
     TTestEditor editor(TRect(0, 0, 80, 23),
-                       lessons::cp866("Тест : ") + session.catalogue().testName(current), session);
+                       cp866("Тест : ") + session.catalogue().testName(current), session);
     if (!editor.loaded()) {
         if (editor.readable())
             session.notices().report(lessons::attention("Тест слишком велик для редактора."));

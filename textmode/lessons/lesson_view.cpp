@@ -1,12 +1,12 @@
 #include "textmode/lessons/lesson_view.h"
 
 #include "app/answer_check.h"
+#include "app/origin_text.h"
 #include "textmode/lessons/texts.h"
 
 namespace klio::textmode {
 
 using namespace tui;
-using lessons::cp866;
 
 namespace {
 
@@ -38,8 +38,8 @@ TLessonView::TLessonView(const TRect& bounds, std::string title, Session& sessio
 
     const LessonStore store = session.lessonStore();
 
-    writeIfFits(*header_, cp866("Предмет:") + catalogue.subjectName(current) + "\n" +
-                              cp866("Тема   :") + catalogue.topicName(current));
+    writeIfFits(*header_,
+                app::originText(catalogue, session.codec(), current, app::Origin::AlignedTopic));
 
     auto lessonPane = std::make_unique<TTextPane>(TRect(5, 5, 74, 20),
                                                   cp866("Урок : ") + catalogue.lessonName(current),

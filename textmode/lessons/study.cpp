@@ -22,7 +22,7 @@ void runStudy(Session& session) {
     // Each viewer shows the lesson named by currentCode; the choice is restored afterwards.
     for (const CatalogueCode lesson : plan.lessons) {
         current = lesson;
-        TLessonView view(TRect(0, 0, 80, 23), lessons::cp866("Изучение"), session);
+        TLessonView view(TRect(0, 0, 80, 23), cp866("Изучение"), session);
         if (app->desktop()->execView(view) == cmInputClosed) break;
     }
     current = chosen;

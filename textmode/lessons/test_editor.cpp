@@ -1,11 +1,11 @@
 #include "textmode/lessons/test_editor.h"
 
+#include "app/origin_text.h"
 #include "textmode/lessons/texts.h"
 
 namespace klio::textmode {
 
 using namespace tui;
-using lessons::cp866;
 
 namespace {
 
@@ -45,9 +45,8 @@ TTestEditor::TTestEditor(const TRect& bounds, std::string title, Session& sessio
 
     const CatalogueCode code = session_.state().currentCode;
     Catalogue& catalogue = session_.catalogue();
-    const std::string infoText = cp866("Предмет:") + catalogue.subjectName(code) + "\n" +
-                                 cp866("Тема:") + catalogue.topicName(code) + "\n" +
-                                 cp866("Урок:") + catalogue.lessonName(code);
+    const std::string infoText =
+        app::originText(catalogue, session_.codec(), code, app::Origin::Lesson);
     if (info_->canInsert(infoText.size())) info_->write(infoText);
 
     load();

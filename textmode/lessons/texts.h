@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the lesson and test windows share: their own texts in code page 866 and the
-// "Внимание!" notice.
+// Small helpers the lesson and test windows share: the "Внимание!" notice and the questions
+// before leaving.
 
 #include <cstdint>
 #include <functional>
@@ -8,15 +8,10 @@
 #include <string_view>
 
 #include "app/draft_save.h"
-#include "common/codepage.h"
 #include "common/notices.h"
+#include "tui/cp866.h"
 
 namespace klio::textmode::lessons {
-
-// A text of ours (UTF-8 in the source) as the 866 bytes the screen holds.
-inline std::string cp866(std::string_view utf8) {
-    return cp::utf8ToCp866(utf8);
-}
 
 // The one-button message every window here shows under the title "Внимание!".
 inline Notice attention(std::string_view utf8Text) {

@@ -1,47 +1,23 @@
 #include "textmode/shell/command_line.h"
 
-#include <algorithm>
-
-#include "app/command_line.h"
-
 namespace klio::textmode {
 
-CommandLine parseCommandLine(const std::vector<std::string>& args) {
-    using Parsed = app::ProgramArguments::Action;
-    const app::ProgramArguments parsed =
-        app::parseProgramArguments(args, {"--set-password", "--system"});
-    CommandLine result;
-    result.directory = parsed.directory;
-    auto fail = [&result](std::string why) {
-        result.action = CommandLine::Action::Error;
-        result.error = std::move(why);
-        return result;
+app::ProgramArguments parseCommandLine(const std::vector<std::string>& args) {
+    app::ProgramArguments parsed = app::parseProgramArguments(args, {"--set-password", "--system"});
+    if (parsed.action != app::ProgramArguments::Action::Run) return parsed;
+    auto fail = [&parsed](std::string why) {
+        parsed.action = app::ProgramArguments::Action::Error;
+        parsed.error = std::move(why);
+        return parsed;
     };
-    switch (parsed.action) {
-        case Parsed::Help:
-            result.action = CommandLine::Action::Help;
-            return result;
-        case Parsed::Version:
-            result.action = CommandLine::Action::Version;
-            return result;
-        case Parsed::Error:
-            return fail(parsed.error);
-        case Parsed::Run:
-            break;
+    const bool setPassword = parsed.given("--set-password");
+    if (parsed.given("--system") && !setPassword) {
+        return fail("ключ --system дается только вместе с --set-password");
     }
-    auto given = [&parsed](std::string_view option) {
-        return std::find(parsed.options.begin(), parsed.options.end(), option) !=
-               parsed.options.end();
-    };
-    const bool setPassword = given("--set-password");
-    const bool system = given("--system");
-    if (system && !setPassword) return fail("ключ --system дается только вместе с --set-password");
-    if (setPassword) {
-        if (!result.directory.empty()) return fail("с ключом --set-password каталог не указывают");
-        result.action = CommandLine::Action::SetPassword;
-        result.systemSetting = system;
+    if (setPassword && !parsed.directory.empty()) {
+        return fail("с ключом --set-password каталог не указывают");
     }
-    return result;
+    return parsed;
 }
 
 std::string usageText() {

@@ -6,17 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace klio::textmode {
 
-struct CommandLine {
-    enum class Action { Run, Help, Version, SetPassword, Error };
-    Action action = Action::Run;
-    std::string directory;  // empty: the current directory
-    bool systemSetting = false;
-    std::string error;  // for Action::Error
-};
-
-CommandLine parseCommandLine(const std::vector<std::string>& args);
+// The shared parse with kliodos's own options and their rules: --system only with
+// --set-password, and no directory with --set-password (both Action::Error).
+app::ProgramArguments parseCommandLine(const std::vector<std::string>& args);
 
 // The texts of --help and --version.
 std::string usageText();

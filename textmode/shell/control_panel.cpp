@@ -7,6 +7,7 @@
 #include "kb/compaction.h"
 #include "textmode/shell/commands.h"
 #include "tui/app.h"
+#include "tui/cp866.h"
 #include "tui/panes.h"
 
 namespace klio::textmode {
@@ -50,10 +51,6 @@ constexpr std::size_t kPickedTextMax = 65;
 
 const LevelWords& wordsOf(Level level) {
     return kWords[static_cast<std::size_t>(level)];
-}
-
-std::string cp866(const char* utf8) {
-    return cp::utf8ToCp866(utf8);
 }
 
 }  // namespace

@@ -1,17 +1,15 @@
 #include "textmode/testrun/answer_dialog.h"
 
 #include "app/answer_check.h"
+#include "app/origin_text.h"
 #include "common/codepage.h"
+#include "tui/cp866.h"
 
 namespace klio::textmode {
 
 using namespace tui;
 
 namespace {
-
-std::string oem(std::string_view utf8) {
-    return cp::utf8ToCp866(utf8);
-}
 
 // What the countdown field shows for a test that runs without a time limit.
 constexpr char kNoLimitMark[] = "\xEC";  // ∞ in code page 866
@@ -24,9 +22,9 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
     flags = 0;
     if (attempt_.counting()) timer_.emplace();
 
-    insert(std::make_unique<TStaticText>(TRect(2, 20, 18, 21), oem("Время для ответа")));
+    insert(std::make_unique<TStaticText>(TRect(2, 20, 18, 21), cp866("Время для ответа")));
     countdown_ = insert(std::make_unique<TInputLine>(TRect(19, 20, 25, 21), 128));
-    insert(std::make_unique<TStaticText>(TRect(26, 20, 30, 21), oem("сек.")));
+    insert(std::make_unique<TStaticText>(TRect(26, 20, 30, 21), cp866("сек.")));
     ok_ = insert(std::make_unique<TButton>(TRect(45, 20, 57, 22), "O~K~", cmCheckAnswer,
                                            TButton::bfDefault));
     help_ = insert(
@@ -34,7 +32,7 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
     abort_ = insert(
         std::make_unique<TButton>(TRect(53, 20, 65, 22), "~A~bort", cmOK, TButton::bfNormal));
     taskPane_ = addPane(TRect(11, 6, 69, 14), "Тестирующее задание", kTaskCapacity, 1, task_);
-    auto memo = std::make_unique<TFramedMemo>(*this, TRect(2, 14, 40, 20), oem("Окно для ответа"),
+    auto memo = std::make_unique<TFramedMemo>(*this, TRect(2, 14, 40, 20), cp866("Окно для ответа"),
                                               kAnswerCapacity);
     memo_ = insert(std::move(memo));
     referencePane_ =
@@ -43,9 +41,7 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
     infoPane_ =
         addPane(TRect(1, 1, 79, 6), "Предметная область проверки знаний", kPaneCapacity, 0, info_);
 
-    Catalogue& names = session.catalogue();
-    fill(*info_, oem("Предмет:") + names.subjectName(test) + "\n" + oem("Тема:") +
-                     names.topicName(test) + "\n" + oem("Урок:") + names.lessonName(test));
+    fill(*info_, app::originText(session.catalogue(), session.codec(), test, app::Origin::Lesson));
     referencePane_->hide();
     abort_->hide();
     hintPane_->hide();
@@ -58,7 +54,7 @@ TAnswerDialog::TAnswerDialog(const TRect& bounds, std::string title, CatalogueCo
 TTextPane* TAnswerDialog::addPane(const TRect& bounds, std::string_view titleUtf8,
                                   std::size_t capacity, int scrollOption, TTerminal*& terminal) {
     auto pane =
-        std::make_unique<TTextPane>(bounds, oem(titleUtf8), 0, terminal, capacity, scrollOption);
+        std::make_unique<TTextPane>(bounds, cp866(titleUtf8), 0, terminal, capacity, scrollOption);
     pane->flags = 0;
     pane->setState(sfShadow, false);
     return insert(std::move(pane));
@@ -165,7 +161,7 @@ void TAnswerDialog::showReference() {
 }
 
 void TAnswerDialog::showVerdict(std::string_view textUtf8) {
-    verdict_ = insert(std::make_unique<TStaticText>(TRect(2, 20, 38, 21), oem(textUtf8)));
+    verdict_ = insert(std::make_unique<TStaticText>(TRect(2, 20, 38, 21), cp866(textUtf8)));
     abort_->show();
     abort_->focus();
 }

@@ -1,12 +1,12 @@
 #pragma once
-// SIGINT, SIGTERM and SIGHUP end klio's message loop instead of the process, so that the end of
-// the run (the viewers' temporary files) still happens.
+// SIGINT, SIGTERM and SIGHUP end the program's message loop instead of the process, so that what
+// follows the loop still happens (klio ends its run, a viewer closes its window).
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
 
-namespace klio::desktop {
+namespace klio::gui {
 
 class QuitOnSignals : public QObject {
   public:
@@ -19,4 +19,4 @@ class QuitOnSignals : public QObject {
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 
-}  // namespace klio::desktop
+}  // namespace klio::gui

@@ -1,4 +1,4 @@
-#include "desktop/quit_signals.h"
+#include "gui/quit_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <csignal>
 
-namespace klio::desktop {
+namespace klio::gui {
 namespace {
 
 constexpr std::array kSignals = {SIGINT, SIGTERM, SIGHUP};
@@ -50,4 +50,4 @@ bool QuitOnSignals::caught() {
     return caughtSignal != 0;
 }
 
-}  // namespace klio::desktop
+}  // namespace klio::gui
