@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "kb/kb_lock.h"
 #include "kb/spravdict.h"
 #include "kb/store_files.h"
 #include "kb/stringarray.h"
@@ -75,8 +74,17 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     if (env.exists(files.index) && ::access(".", W_OK) != 0)
         return fail("cannot write the knowledge base's directory (" + files.index +
                     "): " + std::strerror(errno));
-    const kb::ExclusiveForCompaction alone(env);
-    if (!alone.held()) return CompactResult::PutOff;
+    // Compaction is a writer like a save: it takes the store's writers' lock for its whole
+    // run, waiting as a save waits, and so never meets a save half done nor another
+    // compaction. Readers hold nothing it waits for: they find the index that belongs to the
+    // record file they read (see RecordFiles::pairedRead).
+    const auto turn = kb::storeWritersLock(files, env);
+    if (turn && !turn->locked()) {
+        if (turn->fd() < 0)
+            return fail("cannot open the writers' lock of " + files.records + ": " +
+                        std::strerror(turn->openError()));
+        return CompactResult::PutOff;
+    }
     if (!kb::recoverCompaction(files, env))
         return fail("cannot finish an interrupted compaction of " + files.records);
     if (!env.exists(files.index)) return CompactResult::Skipped;
