@@ -81,7 +81,9 @@ void MakeTest::save() {
                 result = draft_.save(form, true);
                 break;
             case app::WhenChanged::KeepStored:
-                reject();
+                // The author chose to drop this text: the window closes without asking
+                // whether to leave unsaved.
+                Dialog::reject();
                 return;
             case app::WhenChanged::BackToEditor:
                 return;

@@ -48,7 +48,9 @@ void MakeUrok::save() {
                 saved = draft_.store(text, true);
                 break;
             case app::WhenChanged::KeepStored:
-                reject();
+                // The author chose to drop this text: the window closes without asking
+                // whether to leave unsaved.
+                Dialog::reject();
                 return;
             case app::WhenChanged::BackToEditor:
                 return;

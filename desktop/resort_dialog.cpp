@@ -47,13 +47,15 @@ void ResortDialog::compact() {
     CompactionOutcome outcome;
     if (state.testsTouched) {
         outcome.tests = compactStore(
-            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_, &outcome.failures);
+            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_,
+            &outcome.failures);
     }
     for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     if (state.lessonsTouched) {
         setText(id::kTestName, QString());
         outcome.lessons = compactStore(
-            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_, &outcome.failures);
+            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_,
+            &outcome.failures);
     }
     for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     outcome_ = outcome;
@@ -63,6 +65,14 @@ void ResortDialog::compact() {
 void ResortDialog::finishCompaction() {
     setVisible(id::kOk, true);
     if (failed(outcome_->tests) || failed(outcome_->lessons)) {
+        // Which file failed and why, in a box of its own: the dialog's line has room for the
+        // outcome only.
+        QString steps;
+        for (const std::string& failure : outcome_->failures)
+            steps += QLatin1Char('\n') + QString::fromStdString(failure);
+        session_.messages.show({QString::fromUtf8(kFailed) + steps,
+                                QStringLiteral("Оптимизация данных"), WinIcon::Stop,
+                                gui::Buttons::Ok, this});
         // The user reads what happened and closes the dialog with OK.
         setText(id::kQuestion, QString::fromUtf8(kFailed));
         setVisible(id::kQuestion, true);

@@ -1,8 +1,9 @@
 #pragma once
 // The offer to compact the stores touched during the run, shown once at the end of it. Yes
 // compacts (tests, five beeps, lessons, five beeps) showing the names of each record as it is
-// copied; No leaves every file alone. A failed compaction is reported in the dialog, which then
-// waits for OK; the stores stay whole either way.
+// copied; No leaves every file alone. A failed compaction is reported in a box that names each
+// step that failed (the file and why), then in the dialog, which waits for OK; the stores stay
+// whole either way.
 
 #include <optional>
 

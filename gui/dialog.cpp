@@ -26,6 +26,10 @@ Dialog::Dialog(const DialogSpec& resource, QWidget* parent)
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setPalette(chisel::dialogPalette());
     setAutoFillBackground(true);
+    // Set before the window is first shown, so that the window manager reads minimum = maximum
+    // when it takes the window on: that, not the Motif hints, is what keeps a box from being
+    // maximised. openbox still draws a maximise button on every titled window (it lets no hint
+    // remove one); on a fixed-size window the button does nothing.
     setFixedSize(units_.size(resource.width, resource.height));
     build(resource);
 }

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "kb/kb_lock.h"
 #include "kb/spravdict.h"
 #include "kb/store_files.h"
 #include "kb/stringarray.h"
@@ -68,13 +67,24 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
         if (failures) failures->push_back(what);
         return CompactResult::Failed;
     };
+    // A failed step with its cause, taken before anything else can change errno.
+    auto because = [](const std::string& what) { return what + ": " + std::strerror(errno); };
     // A base this user may only read: its compaction fails now and is told, rather than put
     // off as if another run were there (no later run of this user could do it either).
     if (env.exists(files.index) && ::access(".", W_OK) != 0)
         return fail("cannot write the knowledge base's directory (" + files.index +
                     "): " + std::strerror(errno));
-    const kb::ExclusiveForCompaction alone(env);
-    if (!alone.held()) return CompactResult::PutOff;
+    // Compaction is a writer like a save: it takes the store's writers' lock for its whole
+    // run, waiting as a save waits, and so never meets a save half done nor another
+    // compaction. Readers hold nothing it waits for: they find the index that belongs to the
+    // record file they read (see RecordFiles::pairedRead).
+    const auto turn = kb::storeWritersLock(files, env);
+    if (turn && !turn->locked()) {
+        if (turn->fd() < 0)
+            return fail("cannot open the writers' lock of " + files.records + ": " +
+                        std::strerror(turn->openError()));
+        return CompactResult::PutOff;
+    }
     if (!kb::recoverCompaction(files, env))
         return fail("cannot finish an interrupted compaction of " + files.records);
     if (!env.exists(files.index)) return CompactResult::Skipped;
@@ -101,12 +111,12 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
         return fail(what);
     };
     auto writeFailed = [&](const std::string& file) {
-        return dropTemporaries("cannot write " + file);
+        return dropTemporaries(because("cannot write " + file));
     };
 
     // Created afresh, never through a file or symlink someone left under that name.
     kb::File out(env, env.createNew(files.tempRecords));
-    if (!out.valid()) return fail("cannot create " + files.tempRecords);
+    if (!out.valid()) return fail(because("cannot create " + files.tempRecords));
     // The new files take the old ones' mode and group, whatever this user's umask.
     if (const auto mode = env.modeOf(files.records); mode && !env.setMode(out.get(), *mode))
         return writeFailed(files.tempRecords);
@@ -135,36 +145,38 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     });
     if (tooLarge) return dropTemporaries(files.records + " would pass 4 GiB");
     if (!writer.flush()) return writeFailed(files.tempRecords);
-    if (!env.sync(out.get())) return dropTemporaries("cannot flush " + files.tempRecords);
+    if (!env.sync(out.get())) return dropTemporaries(because("cannot flush " + files.tempRecords));
     if (!out.close()) return writeFailed(files.tempRecords);
     for (const IntDWORD key : unreadable) index.detach(*index.lookup(key));
 
     {
         kb::File newIndex(env, env.createNew(files.tempIndex));
-        if (!newIndex.valid()) return dropTemporaries("cannot create " + files.tempIndex);
+        if (!newIndex.valid()) return dropTemporaries(because("cannot create " + files.tempIndex));
         if (const auto mode = env.modeOf(files.index); mode && !env.setMode(newIndex.get(), *mode))
             return writeFailed(files.tempIndex);
         const std::string bytes = index.bytes();
         if (!env.writeAt(newIndex.get(), 0, bytes.data(), bytes.size()))
             return writeFailed(files.tempIndex);
-        if (!env.sync(newIndex.get())) return dropTemporaries("cannot flush " + files.tempIndex);
+        if (!env.sync(newIndex.get()))
+            return dropTemporaries(because("cannot flush " + files.tempIndex));
         if (!newIndex.close()) return writeFailed(files.tempIndex);
     }
     records.reset();
 
     if (!env.rename(files.tempRecords, files.records))
-        return dropTemporaries("cannot rename " + files.tempRecords + " to " + files.records);
+        return dropTemporaries(
+            because("cannot rename " + files.tempRecords + " to " + files.records));
     bool ok = true;
     if (!env.syncDirectoryOf(files.records)) {
-        fail("cannot flush the directory of " + files.records);
+        fail(because("cannot flush the directory of " + files.records));
         ok = false;
     }
     // From here on the new records are in place: the new index must follow them. Should this
     // rename fail, the temporary index stays and the next run alone finishes the job.
     if (!env.rename(files.tempIndex, files.index))
-        return fail("cannot rename " + files.tempIndex + " to " + files.index);
+        return fail(because("cannot rename " + files.tempIndex + " to " + files.index));
     if (!env.syncDirectoryOf(files.index)) {
-        fail("cannot flush the directory of " + files.index);
+        fail(because("cannot flush the directory of " + files.index));
         ok = false;
     }
     return ok ? CompactResult::Done : CompactResult::Failed;

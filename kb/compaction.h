@@ -4,7 +4,8 @@
 // the new record file and the new index are written completely under temporary names and
 // flushed to the disk, then renamed into place (records first, index second; a run stopped
 // between the two renames is finished by the next run alone with the knowledge base, see
-// store_files.h). It needs the knowledge base to itself and never waits for that.
+// store_files.h). It takes turns with the store's saves on their writers' lock, and waits for
+// no reader.
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,7 @@ enum class StoreKind { Tests, Lessons };
 enum class CompactResult {
     Done,
     Skipped,  // the store has no index file, or an index that does not parse
-    PutOff,   // another run holds the knowledge base: the store stays as it is, valid
+    PutOff,   // another writer held the store past the wait: it stays as it is, valid
     Failed,   // a step failed; the old store (or, after the first rename, the new one) is whole
 };
 

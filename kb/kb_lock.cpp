@@ -59,25 +59,6 @@ void KnowledgeBaseLock::markAsRun() {
     gRunLock = this;
 }
 
-ExclusiveForCompaction::ExclusiveForCompaction(Env& env, const std::string& catalogue)
-    : run_(KnowledgeBaseLock::ofRun()) {
-    if (run_ != nullptr) {
-        held_ = run_->tryExclusive();
-        return;
-    }
-    // Every run makes the catalogue before it takes its lock: without one, no run is there.
-    if (!env.exists(catalogue)) {
-        held_ = true;
-        return;
-    }
-    own_.emplace(env, catalogue);
-    held_ = own_->tryExclusive();
-}
-
-ExclusiveForCompaction::~ExclusiveForCompaction() {
-    if (run_ != nullptr && held_) run_->holdShared();
-}
-
 bool isLeftTemporary(const std::string& name) {
     // Index saves, and the first making of the catalogue and the register (made whole under a
     // temporary name, then linked into place).
@@ -101,15 +82,21 @@ void removeLeftTemporaries(Env& env) {
     }
 }
 
+// What a stopped compaction left, finished or removed under the store's writers' lock, which a
+// compaction in progress holds. Only when there is something: a normal start takes no lock.
+void recoverStore(const StoreFiles& files, Env& env) {
+    if (!env.exists(files.tempIndex) && !env.exists(files.tempRecords)) return;
+    const auto turn = storeWritersLock(files, env);
+    if (!turn || turn->locked()) recoverCompaction(files, env);
+}
+
 }  // namespace
 
 bool startRun(KnowledgeBaseLock& lock, Env& env) {
-    if (lock.tryExclusive()) {
-        // Alone: whatever a compaction or an index save left is no one's work in progress.
-        recoverCompaction(StoreFiles::tests(), env);
-        recoverCompaction(StoreFiles::lessons(), env);
-        removeLeftTemporaries(env);
-    }
+    recoverStore(StoreFiles::tests(), env);
+    recoverStore(StoreFiles::lessons(), env);
+    // Alone: whatever an index save left is no one's work in progress.
+    if (lock.tryExclusive()) removeLeftTemporaries(env);
     if (!lock.holdShared()) return false;
     lock.markAsRun();
     return true;

@@ -1,9 +1,10 @@
 #pragma once
 // The knowledge base's own lock, a byte of "predmets.txt" far past its names. Each run holds it
-// shared; compaction, and the recovery of an interrupted one, need it exclusively and never
-// wait for it: while another run is there the stores stay as they are (valid, only longer).
+// shared, so that a run that finds itself alone (the lock exclusively, never waited for) knows
+// that the temporary files an index save leaves are no one's work in progress. No writer waits
+// for it: anyone who may read "predmets.txt" can hold it shared for as long as they like, so
+// compaction takes turns with the saves on the writers' lock instead (see compaction.h).
 
-#include <optional>
 #include <string>
 
 #include "kb/env.h"
@@ -30,8 +31,8 @@ class KnowledgeBaseLock {
     // directory current then (a run that moves to another knowledge base).
     void release();
 
-    // The lock this process's run holds, if any: compaction changes that one, since a second
-    // open of the file would be refused by the run's own shared lock.
+    // The lock this process's run holds, if any (a run that moves to another knowledge base
+    // moves it along).
     static KnowledgeBaseLock* ofRun();
     // Registers this lock as the run's (until it is destroyed).
     void markAsRun();
@@ -46,31 +47,15 @@ class KnowledgeBaseLock {
     Held held_ = Held::None;
 };
 
-// For one compaction: the run's lock made exclusive (and shared again afterwards), or, in a
-// process without a run lock, a lock of its own. held() is false when another run is there.
-class ExclusiveForCompaction {
-  public:
-    explicit ExclusiveForCompaction(Env& env, const std::string& catalogue = "predmets.txt");
-    ~ExclusiveForCompaction();
-    ExclusiveForCompaction(const ExclusiveForCompaction&) = delete;
-    ExclusiveForCompaction& operator=(const ExclusiveForCompaction&) = delete;
-
-    bool held() const { return held_; }
-
-  private:
-    KnowledgeBaseLock* run_;
-    std::optional<KnowledgeBaseLock> own_;
-    bool held_ = false;
-};
-
 // The name of the temporary file an index replacement, or the first making of the catalogue or
 // the register, makes ("urok.spr.PID-N.tmp"): found in the knowledge base, it was left by a
 // program killed before its rename.
 bool isLeftTemporary(const std::string& name);
 
-// At the start of a run: with no other run there, finishes an interrupted compaction of both
-// stores and removes what an abandoned one or a killed index save left (in the current
-// directory, the knowledge base); then holds the lock shared for the run.
+// At the start of a run (in the current directory, the knowledge base): finishes an interrupted
+// compaction of either store, or removes what an abandoned one left, under that store's
+// writers' lock (so never a compaction in progress, whoever else is there); with no other run
+// there, removes what a killed index save left; then holds the lock shared for the run.
 // False (nothing else done) when the lock could not be had.
 bool startRun(KnowledgeBaseLock& lock, Env& env = systemEnv());
 

@@ -1,7 +1,10 @@
 #include "kb/store_files.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <limits>
+#include <memory>
 
 #include "kb/messages.h"
 #include "kb/writers_lock.h"
@@ -13,6 +16,20 @@ StoreFiles StoreFiles::lessons() {
 }
 StoreFiles StoreFiles::tests() {
     return {"test.spr", "test.txt", "test2.txt", "test2.spr", "predmets.txt", kStoreLockOffset + 1};
+}
+
+std::optional<FileId> fileIdOf(const std::string& path) {
+    struct stat st {};
+    // Only a plain file at the name is a record file; anything else is left to the open,
+    // which refuses it and says so.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::unique_ptr<HeldLock> storeWritersLock(const StoreFiles& files, Env& env) {
+    if (!env.exists(files.catalogue)) return nullptr;
+    return std::unique_ptr<HeldLock>(
+        new HeldLock(writersLock(env, files.catalogue, files.lockByte, 1)));
 }
 
 bool compactionPending(const StoreFiles& files, Env& env) {
@@ -118,6 +135,15 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     auto index = readIndex();
     if (!index) return kFailed;
     if (unchanged && !unchanged(*index)) return Commit::Changed;
+    // The versions an editor holds are offsets into the record file it read. A compaction
+    // since then replaced that file and moved every record: an offset it holds may now name
+    // another version by chance, so no version held as an offset can be confirmed, and such a
+    // save is asked about. (Checked against an index with no entries, under which only the
+    // saves that expect no entry, or expect nothing, pass; the check above already saw to
+    // those against the index on disk.)
+    if (const auto now = fileIdOf(files_.records);
+        unchanged && editedRecords_ && now && *now != *editedRecords_ && !unchanged(TSpravDict{}))
+        return Commit::Changed;
     // A record file made now gets the catalogue's mode and group, not this writer's umask.
     const bool made = !env_.exists(files_.records);
     const File out(env_, env_.openOrCreate(files_.records));
@@ -155,6 +181,9 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     // index may be in place even when a later step (the directory flush) failed.
     if (!writeIndex(*index, 0)) return kFailed;
     merged = std::move(*index);
+    // The offsets just written are into this record file (under the lock, no compaction moved
+    // it): the next version check is against it.
+    editedRecords_ = fileIdOf(files_.records);
     return Commit::Stored;
 }
 
@@ -167,19 +196,54 @@ bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) c
     return writeIndex(*index, kMaxIndexBytes);
 }
 
-// Readers take no lock. A save appends its records and flushes them before the index that
-// names them is renamed in, and the record file only grows between compactions: an index read
-// first names only records that are already whole in the record file opened after it, however
-// many saves come between. A reader never sees half an index (it is replaced by a rename, never
-// written in place), and compaction, the one step that rewrites records, waits until no run
-// holds the knowledge base (each run holds it shared from start to end). So a reader needs no
-// store lock, waits for no writer, and holds off none.
+// Readers take no lock, so that no one who may only read can make a writer wait.
+//
+// Saves: a save appends its records and flushes them before the index that names them is
+// renamed in, and the record file only grows between compactions: an index read first names
+// only records that are already whole in the record file opened after it, however many saves
+// come between. A reader never sees half an index (it is replaced by a rename, never written in
+// place).
+//
+// Compaction, the one step that rewrites records, no longer waits for readers. It writes the
+// new record file and the new index whole under temporary names, renames the record file in
+// (T1), then the index (T2). Between T1 and T2 the name of the index still stands for the old
+// one, but the new one is found under its temporary name (compactionPending), and read there.
+// A reader takes the record file's identity (device, inode) before it reads the index and
+// again after it has mapped the record file. When the two agree, the name stood for one file
+// all along and that is the file mapped; the index was read in between:
+// - if that file is the old one, T1 came after the index was read, so T2 had not come either
+//   and no new index was there to be found (the temporary one is written before T1, but
+//   beside the temporary record file, which is no pending state): the old index;
+// - if it is the new one, T1 came before, so the index read was the new one, under one name
+//   or the other (a temporary index that vanished between the look and the read is read again).
+// When the two disagree a compaction replaced the record file meanwhile: the reader reads both
+// again. A reader that holds a mapping keeps the file it mapped (a replaced file lives on
+// until unmapped), so records read through it stay whole.
+std::optional<RecordFiles::Paired> RecordFiles::pairedRead() const {
+    constexpr int kTries = 16;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const auto before = fileIdOf(files_.records);
+        const bool pending = compactionPending(files_, env_);
+        const ReadResult file =
+            readFile(env_, pending ? files_.tempIndex : files_.index, kMaxIndexBytes);
+        if (pending && file.status == ReadResult::Status::Missing) continue;  // T2 came
+        TSpravDict index;
+        if (file.status != ReadResult::Status::Missing) {
+            le::Reader in(file.bytes);
+            if (!file.read() || !index.read(in)) return std::nullopt;
+        }
+        auto records = MappedFile::open(env_, files_.records, kMaxRecordsBytes);
+        const auto after = fileIdOf(files_.records);
+        if (before != after) continue;  // a compaction replaced the record file meanwhile
+        return Paired{std::move(index), std::move(records), after};
+    }
+    return std::nullopt;
+}
+
 std::optional<RecordFiles::Snapshot> RecordFiles::snapshot() const {
-    auto index = readIndex(false);
-    if (!index) return std::nullopt;
-    auto records = MappedFile::open(env_, files_.records, kMaxRecordsBytes);
-    if (!records) return std::nullopt;
-    return Snapshot{std::move(*index), std::move(*records)};
+    auto now = pairedRead();
+    if (!now || !now->records || !now->recordsId) return std::nullopt;
+    return Snapshot{std::move(now->index), std::move(*now->records), *now->recordsId};
 }
 
 std::optional<MappedFile> RecordFiles::openRecords() const {

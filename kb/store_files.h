@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,16 @@ struct Version {
     bool operator==(const Version&) const = default;
 };
 
+// Which file a name stands for now (device and inode): compaction replaces a record file by
+// renaming a new one over it, and a reader tells the two apart by this.
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+// nullopt when there is no plain file at `path` (a symlink there is not followed).
+std::optional<FileId> fileIdOf(const std::string& path);
+
 struct StoreFiles {
     std::string index;        // "urok.spr" / "test.spr"
     std::string records;      // "urok.txt" / "test.txt"
@@ -48,14 +59,19 @@ struct StoreFiles {
     static StoreFiles tests();
 };
 
-// Compaction renames the new record file into place first and the new index second. A run
-// that stopped between the two left the new index under its temporary name with no temporary
-// record file: it is the index that matches the record file. Readers read it there; only a
-// holder of the knowledge base's exclusive lock may finish the rename.
+// Compaction renames the new record file into place first and the new index second. Between
+// the two (or after a run that stopped there) the new index lies under its temporary name with
+// no temporary record file: it is the index that matches the record file. Readers read it
+// there; only a holder of the store's writers' lock may finish the rename.
 bool compactionPending(const StoreFiles& files, Env& env);
-// Under the exclusive lock: finishes an interrupted compaction and removes the temporaries of
-// an abandoned one. False when a step failed.
+// Under the store's writers' lock (which every compaction holds from start to end, so none is
+// in progress): finishes an interrupted compaction and removes the temporaries of an abandoned
+// one. False when a step failed.
 bool recoverCompaction(const StoreFiles& files, Env& env);
+// The store's writers' lock as compaction takes it (waiting up to kLockWait, as a save does);
+// check locked(). Null in a directory with no catalogue, where no run is (a tool building a
+// store): there is no one to take turns with.
+std::unique_ptr<HeldLock> storeWritersLock(const StoreFiles& files, Env& env);
 
 class RecordFiles {
   public:
@@ -96,11 +112,13 @@ class RecordFiles {
     // never shorter than it was (a shrunken index keeps its old tail, which readers ignore).
     bool rewriteIndex(const std::function<void(TSpravDict&)>& change) const;
 
-    // The index as it is on disk now and the record file (taken without a lock: see the
-    // reasoning beside it). nullopt when the record file is missing or either cannot be read.
+    // The index as it is on disk now and the record file it belongs to (taken without a lock:
+    // see the reasoning beside it). nullopt when the record file is missing or either cannot be
+    // read.
     struct Snapshot {
         TSpravDict index;
         MappedFile records;
+        FileId recordsId;
     };
     std::optional<Snapshot> snapshot() const;
     // The record file as it is now, for reading a record at a known offset (records are only
@@ -140,16 +158,18 @@ class RecordFiles {
     template <typename Record, typename Find>
     ForEditing<Record> forEditing(const Find& find, const TextCodec& codec) const {
         ForEditing<Record> out;
-        const auto index = readIndex(false);
-        if (!index) return out;
-        const auto entry = find(*index);
+        const auto now = pairedRead();
+        if (!now) return out;
+        // The versions read here are offsets into this record file: a later save checks that
+        // a compaction has not replaced it meanwhile.
+        editedRecords_ = now->recordsId;
+        const auto entry = find(now->index);
         if (!entry) {
             out.status = ForEditing<Record>::Status::New;
             return out;
         }
-        out.version = index->value(*entry).value();
-        if (const auto records = openRecords())
-            out.record = recordAt<Record>(*records, *out.version, codec);
+        out.version = now->index.value(*entry).value();
+        if (now->records) out.record = recordAt<Record>(*now->records, *out.version, codec);
         if (!out.record) {
             report(kbmsg::cannotRead(files_.records));
             return out;
@@ -170,6 +190,14 @@ class RecordFiles {
     }
 
   private:
+    // An index and the record file it belongs to (the file nullopt when missing); nullopt when
+    // the index cannot be read, or a compaction kept replacing the pair while it was read.
+    struct Paired {
+        TSpravDict index;
+        std::optional<MappedFile> records;
+        std::optional<FileId> recordsId;
+    };
+    std::optional<Paired> pairedRead() const;
     // The store's writers' lock for one save; locked() reports when it was not had.
     HeldLock lock() const;
     bool locked(const HeldLock& lock) const;
@@ -184,6 +212,9 @@ class RecordFiles {
     StoreFiles files_;
     Notices& notices_;
     Env& env_;
+    // The record file an editor's read found (see forEditing): a version check against offsets
+    // into another file would compare offsets of two different files.
+    mutable std::optional<FileId> editedRecords_;
 };
 
 }  // namespace klio::kb

@@ -61,7 +61,7 @@ int runCompact(Io& io) {
         io.err << "kliokb: здесь нет базы знаний: нет файла predmets.txt\n";
         return kUnusable;
     }
-    // A run of its own: alone with the base it first finishes an interrupted compaction.
+    // A run of its own: it first finishes an interrupted compaction.
     kb::KnowledgeBaseLock lock(env);
     if (!kb::startRun(lock, env)) {
         io.err << "kliokb: база знаний занята другой программой или не открывается; сжатие не "
@@ -96,8 +96,9 @@ int runCompact(Io& io) {
                        << ", сжимать нечего\n";
                 break;
             case CompactResult::PutOff:
-                io.err << "kliokb: базу знаний держит другая программа (kliodos или klio); сжатие "
-                          "не начато, файлы не изменены. Повторите, когда она закроется.\n";
+                io.err << "kliokb: " << store.files.records
+                       << " сейчас записывает другая программа; сжатие не начато, файлы не "
+                          "изменены. Повторите позже.\n";
                 return kFailure;
             case CompactResult::Failed:
                 io.err << "kliokb: сжатие " << store.files.records << " не удалось; данные целы:\n";

@@ -17,15 +17,20 @@ std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std
     return kb::RecordFiles::recordAt<Record>(*records, offset, TextCodec::identity());
 }
 
-// Loads the store's index first and maps its record file second: records are only appended,
-// so every offset of the index read is inside the file mapped after it.
+// The store's index and the record file it belongs to, read together as every reader reads
+// them (a compaction may replace both meanwhile). An index that cannot be read is reported.
 bool loadStore(const kb::StoreFiles& files, StreamNotices& notices, TSpravDict& index,
                std::optional<kb::MappedFile>& records) {
     const int before = notices.count();
     kb::RecordFiles store(files, notices);
     index = store.loadIndex();
     if (notices.count() != before) return false;
-    records = store.openRecords();
+    if (auto both = store.snapshot()) {
+        index = std::move(both->index);
+        records = std::move(both->records);
+    } else {
+        records = std::nullopt;  // no record file: the index names nothing that can be read
+    }
     return true;
 }
 

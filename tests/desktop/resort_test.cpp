@@ -1,10 +1,10 @@
 // The compaction offer at the end of a run: once per run, Yes compacts with the beeps and the
 // names shown, No touches nothing, and a failed compaction is reported with the stores whole.
-#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <cerrno>
 #include <filesystem>
 
 #include "desktop/ids.h"
@@ -96,6 +96,11 @@ TEST_F(ResortTest, AFailedCompactionIsReportedInTheDialogAndTheStoreStaysWhole) 
     EXPECT_FALSE(offer.control(id::kOk)->isHidden());
     EXPECT_TRUE(offer.control(id::kYes)->isHidden());
     EXPECT_TRUE(offer.text(id::kQuestion).contains(QStringLiteral("не удалось")));
+    // The box names the file that could not be made, and why.
+    ASSERT_EQ(messages.seen.size(), 1u);
+    EXPECT_TRUE(messages.seen[0].text.contains(QStringLiteral("urok2.txt")))
+        << messages.seen[0].text.toStdString();
+    EXPECT_EQ(messages.seen[0].caption, QStringLiteral("Оптимизация данных"));
     EXPECT_EQ(testing::readBytes("urok.txt"), before);
     EXPECT_EQ(testing::readBytes("urok.spr"), indexBefore);
     offer.button(id::kOk)->click();

@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "app/draft_save.h"
 #include "common/codepage.h"
 #include "desktop/ids.h"
 #include "desktop/make_test.h"
@@ -373,6 +374,82 @@ TEST_F(OkModesTest, TheTestDialogReKeysItsEntryAndRefusesATimeBelowOneSecond) {
         d.button(id::kOk)->click();
     }
     EXPECT_EQ(keys(), (std::vector<std::uint32_t>{kReadyBit | kHardBit | test}));
+}
+
+// Two authors, one lesson (and one test): A's window is open when B's window saves; then A
+// saves. A is asked, in one box, and each answer does what it says: Yes stores A's text over
+// B's, No closes A's window and keeps B's, Cancel goes back to A's window with its text.
+TEST_F(OkModesTest, ASaveOverAnotherAuthorsNewerVersionAsksFirst) {
+    const CatalogueCode test = addTest({.name = "T1", .answer = "исходный"});
+    struct Window {
+        const char* name;
+        CatalogueCode code;
+        int field;
+        bool test;
+    };
+    const Window windows[] = {{"lesson", lesson, id::kLessonText, false},
+                              {"test", test, id::kTestAnswer, true}};
+    struct Case {
+        const char* name;
+        gui::Answer answer;
+        bool stays;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Yes: overwrite", gui::Answer::Yes, false, "текст A"},
+        {"No: keep the other version", gui::Answer::No, false, "текст B"},
+        {"Cancel: back to the editor", gui::Answer::Cancel, true, "текст B"},
+    };
+    for (const Window& w : windows) {
+        auto open = [&]() -> std::unique_ptr<gui::Dialog> {
+            state().currentCode = w.code;
+            if (w.test) return std::make_unique<MakeTest>(app->session(), &dialog());
+            return std::make_unique<MakeUrok>(app->session(), &dialog());
+        };
+        // Types `text` into the window's field and presses its OK.
+        auto save = [&](gui::Dialog& d, const char* text) {
+            d.controlAs<QPlainTextEdit>(w.field)->setPlainText(QString::fromUtf8(text));
+            d.button(id::kOk)->click();
+        };
+        auto stored = [&] { return open()->text(w.field); };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            {
+                auto first = open();
+                first->show();
+                save(*first, "исходный");
+            }
+            auto a = open();
+            a->show();
+            {
+                auto b = open();
+                b->show();
+                save(*b, "текст B");
+                ASSERT_EQ(b->result(), QDialog::Accepted);
+            }
+            messages.seen.clear();
+            messages.answers = {c.answer};
+            save(*a, "текст A");
+            std::vector<std::string> said;
+            for (const QString& text : messages.texts()) said.push_back(text.toStdString());
+            EXPECT_EQ(said, std::vector<std::string>{app::changedQuestion(w.test)});
+            if (!messages.seen.empty())
+                EXPECT_EQ(messages.seen[0].buttons, gui::Buttons::YesNoCancel);
+            EXPECT_EQ(a->isVisible(), c.stays);
+            EXPECT_EQ(stored(), QString::fromUtf8(c.stored));
+            if (c.stays) {
+                EXPECT_EQ(a->text(w.field), QStringLiteral("текст A"));
+                // A's text is still A's to save: now it goes over B's without another question.
+                messages.seen.clear();
+                messages.answers = {gui::Answer::Yes};
+                save(*a, "текст A");
+                EXPECT_EQ(messages.texts().size(), 1u) << "asked once more: B's version is newer";
+                EXPECT_FALSE(a->isVisible());
+                EXPECT_EQ(stored(), QStringLiteral("текст A"));
+            }
+            messages.answers.clear();
+        }
+    }
 }
 
 TEST_F(OkModesTest, StudyWritesOneFileAndStartsOneViewerPerLessonWithText) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -145,34 +146,45 @@ TEST_F(LockingTest, ReadersLocksOnTheDataFilesHoldOffNoWriter) {
                  : std::filesystem::perms::none));
 }
 
-TEST_F(LockingTest, CompactionWaitsForTheLastRunOut) {
+// Anyone who may read "predmets.txt" can hold the knowledge base's byte, shared, for as long as
+// they like: other runs do, and so could a student's own program. Compaction waits for none of
+// them; it takes turns with the store's writers only, and a writer in the middle of a save puts
+// it off after the usual wait, the store left as it was.
+TEST_F(LockingTest, CompactionWaitsForWritersOnlyNotForReaders) {
     LessonStore lessons(notices, state, TextCodec::identity());
     auto index = lessons.loadIndex();
     ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("old")));
     ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("new")));
     const std::string records = slurp("urok.txt");
 
-    auto other = std::make_unique<kb::KnowledgeBaseLock>();
-    ASSERT_TRUE(kb::startRun(*other));  // another run is in the knowledge base
+    kb::KnowledgeBaseLock otherRun;
+    ASSERT_TRUE(kb::startRun(otherRun));
+    kb::HeldLock student(kb::systemEnv(), "predmets.txt", kb::LockKind::Shared, 0, 0);
+    ASSERT_TRUE(student.locked());
     kb::KnowledgeBaseLock mine;
     ASSERT_TRUE(mine.holdShared());
     mine.markAsRun();
-    state.lessonsTouched = true;
-    const auto putOff = compactTouchedStores(state);
-    EXPECT_EQ(putOff.lessons, CompactResult::PutOff);
-    EXPECT_FALSE(putOff.failed());
-    EXPECT_EQ(slurp("urok.txt"), records);
-    EXPECT_TRUE(mine.holdShared());  // still held after the refused change
 
-    other.reset();  // the other run leaves: this one is the last out
+    {
+        const auto writer =
+            kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::lessons().lockByte, 1);
+        ASSERT_TRUE(writer.locked());
+        state.lessonsTouched = true;
+        const auto putOff = compactTouchedStores(state);
+        EXPECT_EQ(putOff.lessons, CompactResult::PutOff);
+        EXPECT_FALSE(putOff.failed());
+        EXPECT_EQ(slurp("urok.txt"), records);
+    }
     EXPECT_EQ(compactTouchedStores(state).lessons, CompactResult::Done);
     EXPECT_LT(slurp("urok.txt").size(), records.size());
     EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "new");
+    EXPECT_TRUE(mine.holdShared());
 }
 
-// What a stopped compaction left is finished or removed by the next run that is alone, and
-// left alone while another run is there (it may be that run's compaction in progress).
-TEST_F(LockingTest, ARunAloneClearsAStoppedCompactionAndOnlyThen) {
+// What a stopped compaction left is finished or removed at the start of the next run, under
+// the store's writers' lock (a compaction in progress holds it), whoever else is there; what a
+// killed index save left only by a run that is alone.
+TEST_F(LockingTest, AStoppedCompactionIsClearedAtTheNextStartAndLeftTemporariesWhenAlone) {
     spit("test2.txt", "stale");
     spit("test2.spr", "stale");
     spit("urok.spr.4242-7.tmp", "stale");  // an index save killed before its rename
@@ -182,16 +194,104 @@ TEST_F(LockingTest, ARunAloneClearsAStoppedCompactionAndOnlyThen) {
         ASSERT_TRUE(other.holdShared());
         kb::KnowledgeBaseLock run;
         ASSERT_TRUE(kb::startRun(run));
-        EXPECT_TRUE(exists("test2.txt"));
-        EXPECT_TRUE(exists("test2.spr"));
+        EXPECT_FALSE(exists("test2.txt"));
+        EXPECT_FALSE(exists("test2.spr"));
         EXPECT_TRUE(exists("urok.spr.4242-7.tmp"));
+    }
+    {
+        // A compaction in progress: its temporaries stay.
+        spit("test2.txt", "being written");
+        const auto compaction =
+            kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::tests().lockByte, 1);
+        ASSERT_TRUE(compaction.locked());
+        kb::KnowledgeBaseLock run;
+        ASSERT_TRUE(kb::startRun(run));
+        EXPECT_TRUE(exists("test2.txt"));
     }
     kb::KnowledgeBaseLock run;
     ASSERT_TRUE(kb::startRun(run));
     EXPECT_FALSE(exists("test2.txt"));
-    EXPECT_FALSE(exists("test2.spr"));
     EXPECT_FALSE(exists("urok.spr.4242-7.tmp"));
     EXPECT_TRUE(exists("urok.spr.notes.tmp"));
+}
+
+// Compactions one after another (each after a few new versions, so that every record moves)
+// while another thread reads every lesson through its own store, as a student's run does: the
+// reader never gets another lesson's text, never a damaged one, and never none.
+TEST_F(LockingTest, ReadersDuringCompactionsNeverSeeAWrongRecord) {
+    constexpr int kLessons = 20, kRounds = 150;
+    auto lessonCode = [](int l) { return code::make(0, l % 15, l / 15); };
+    auto textOf = [](int l, int version) {
+        return "lesson " + std::to_string(l) + " version " + std::to_string(version);
+    };
+    {
+        LessonStore store(notices, state, TextCodec::identity());
+        auto index = store.loadIndex();
+        for (int l = 0; l < kLessons; ++l)
+            ASSERT_TRUE(store.appendLesson(index, lessonCode(l), textToLines(textOf(l, 0))));
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int> compacted{0};
+    std::thread compactor([&] {
+        testing::RecordingNotices quiet;
+        ProgramState own;
+        LessonStore store(quiet, own, TextCodec::identity());
+        for (int round = 1; round <= kRounds; ++round) {
+            auto index = store.loadIndex();
+            for (int l = round % 3; l < kLessons; l += 3)
+                store.appendLesson(index, lessonCode(l), textToLines(textOf(l, round)));
+            if (compactStore(StoreKind::Lessons) == CompactResult::Done) ++compacted;
+        }
+        done = true;
+    });
+    testing::RecordingNotices quiet;
+    ProgramState own;
+    LessonStore reader(quiet, own, TextCodec::identity());
+    int reads = 0;
+    std::vector<std::string> wrong;
+    while (!done) {
+        for (int l = 0; l < kLessons; ++l, ++reads) {
+            const auto text = reader.lessonText(lessonCode(l));
+            const std::string prefix = "lesson " + std::to_string(l) + " version ";
+            if (!text || text->count() != 1 || !text->at(0).starts_with(prefix))
+                wrong.push_back(text ? (text->count() ? text->at(0) : "(no line)") : "(none)");
+        }
+    }
+    compactor.join();
+    EXPECT_EQ(compacted, kRounds);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << reads << " reads, e.g. "
+                               << wrong.front();
+    EXPECT_TRUE(quiet.seen.empty());
+}
+
+// An editor's version is an offset into the record file it read. A compaction moves every
+// record: the offset it held may come to name another author's newer version, which a save
+// must not take for "unchanged".
+TEST_F(LockingTest, AnEditorsSaveAfterACompactionIsNeverTakenForUnchanged) {
+    const CatalogueCode lesson = 0x000F;
+    LessonStore author(notices, state, TextCodec::identity());
+    auto index = author.loadIndex();
+    ASSERT_TRUE(author.appendLesson(index, lesson, textToLines("first")));  // at offset 0
+    const auto read = author.lessonForEditing(lesson);
+    ASSERT_EQ(read.version, std::optional<std::uint32_t>(0));
+
+    LessonStore other(notices, state, TextCodec::identity());
+    auto otherIndex = other.loadIndex();
+    ASSERT_TRUE(other.appendLesson(otherIndex, lesson, textToLines("the other's")));
+    ASSERT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    ASSERT_EQ(LessonStore::lessonVersion(other.loadIndex(), lesson).offset,
+              std::optional<std::uint32_t>(0))
+        << "the other's version moved to the offset the author read";
+
+    LessonStore::Save save{lesson, textToLines("the author's"), kb::Version{read.version}};
+    EXPECT_EQ(author.appendLessonsIfUnchanged(index, {save}), LessonStore::Commit::Changed);
+    EXPECT_EQ(other.lessonText(lesson)->at(0), "the other's");
+    // Asked, the author may overwrite; the next save checks against the file saved into.
+    save.expected.reset();
+    ASSERT_EQ(author.appendLessonsIfUnchanged(index, {save}), LessonStore::Commit::Stored);
+    save.expected = LessonStore::lessonVersion(index, lesson);
+    save.lines = textToLines("again");
+    EXPECT_EQ(author.appendLessonsIfUnchanged(index, {save}), LessonStore::Commit::Stored);
 }
 
 }  // namespace

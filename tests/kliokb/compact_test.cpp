@@ -5,6 +5,8 @@
 
 #include "app/knowledge_base.h"
 #include "kb/kb_lock.h"
+#include "kb/store_files.h"
+#include "kb/writers_lock.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
 #include "tests/kliokb/captured.h"
@@ -67,17 +69,28 @@ TEST_F(CompactTest, DropsDeadRecordsKeepsCurrentOnesAndShowsProgressOnATerminal)
     EXPECT_EQ(run.err, "\rТесты: 1 из 1\n\rУроки: 1 из 1\n");
 }
 
-TEST_F(CompactTest, RefusesWhileAnotherProgramHoldsTheBaseAndChangesNothing) {
+// Runs that read the base (kliodos and klio hold its byte shared, and so could anyone who may
+// read it) do not stop compaction; a writer in the middle of a save does, and nothing changes.
+TEST_F(CompactTest, GoesOnUnderReadersAndRefusesWhileAWriterHoldsTheStore) {
     const std::string lessonsBefore = readBytes("urok.txt");
     const std::string testsBefore = readBytes("test.txt");
     kb::KnowledgeBaseLock other;  // as a kliodos or klio run holds it
     ASSERT_TRUE(other.holdShared());
-
+    {
+        const auto saving =
+            kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::tests().lockByte, 1);
+        ASSERT_TRUE(saving.locked());
+        const ProgramRun run = runKliokb({"compact"}, dir());
+        EXPECT_EQ(run.status, kFailure);
+        EXPECT_NE(run.err.find("test.txt сейчас записывает другая программа"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(readBytes("urok.txt"), lessonsBefore);
+        EXPECT_EQ(readBytes("test.txt"), testsBefore);
+    }
     const ProgramRun run = runKliokb({"compact"}, dir());
-    EXPECT_EQ(run.status, kFailure);
-    EXPECT_NE(run.err.find("базу знаний держит другая программа"), std::string::npos) << run.err;
-    EXPECT_EQ(readBytes("urok.txt"), lessonsBefore);
-    EXPECT_EQ(readBytes("test.txt"), testsBefore);
+    EXPECT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_LT(readBytes("urok.txt").size(), lessonsBefore.size());
+    EXPECT_LT(readBytes("test.txt").size(), testsBefore.size());
 }
 
 TEST_F(CompactTest, StoresNeverWrittenNeedNothing) {

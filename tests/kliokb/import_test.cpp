@@ -181,13 +181,6 @@ std::size_t recordSize(const Record& record) {
 }
 
 TEST_F(ImportTest, StoresOnlyWhatChangedAndASecondImportChangesNothing) {
-    // Another run holds the base, so the compaction at the end is put off and every record
-    // appended stays visible.
-    kb::HeldLock otherRun(kb::systemEnv(), "predmets.txt", kb::LockKind::Shared,
-                          kb::kKnowledgeBaseLockOffset, 1);
-    ASSERT_TRUE(otherRun.locked());
-    const auto lessonsBefore = std::filesystem::file_size("urok.txt");
-    const auto testsBefore = std::filesystem::file_size("test.txt");
     const std::string file = kLenses + "Текст:\n> Новый текст\n" + kTestsOfLenses +
                              "### Урок: Призмы\nТекст:\n> Тот же текст\n";
 
@@ -197,7 +190,6 @@ TEST_F(ImportTest, StoresOnlyWhatChangedAndASecondImportChangesNothing) {
     EXPECT_EQ(run.out,
               "Добавлено: предметов 0, тем 0, уроков 0, тестов 0; обновлено: уроков 1, тестов 1\n");
     const TStringArray newText = textToLines(cp::utf8ToCp866("Новый текст"));
-    EXPECT_EQ(std::filesystem::file_size("urok.txt"), lessonsBefore + recordSize(newText));
     SilentNotices notices;
     ProgramState state;
     EXPECT_EQ(LessonStore(notices, state, TextCodec::identity()).lessonText(0x000F), newText);
@@ -205,9 +197,6 @@ TEST_F(ImportTest, StoresOnlyWhatChangedAndASecondImportChangesNothing) {
     const TSpravDict index = tests.loadIndex();
     EXPECT_EQ(index.count(), 2u);
     ASSERT_TRUE(index.lookup(testKey(0x0000, true, true)));
-    EXPECT_EQ(std::filesystem::file_size("test.txt"),
-              testsBefore + recordSize(*tests.readTest(
-                                index.value(*index.lookup(testKey(0x0000, true, true))).value())));
 
     const auto afterFirst = filesOf(dir());
     run = importHere(file);

@@ -1,5 +1,6 @@
 #include "textmode/lessons/lesson_editor.h"
 
+#include "app/lesson_draft.h"
 #include "fixture.h"
 
 namespace klio::textmode::test {
@@ -85,6 +86,57 @@ TEST_F(LessonEditorTest, EscTheCloseIconAndAltF3AskBeforeSavingAndNoSavesOnce) {
         ASSERT_EQ(idx.count(), 1u);
         EXPECT_EQ(idx.entries()[0].value.value(), expected.size() - one.size());
         EXPECT_EQ(state.lessonsTouched, c.records > 0);
+        EXPECT_EQ(h->pending(), 0u);
+    }
+}
+
+// Two authors, one lesson: B saves it while A's editor is open; then A leaves with No (save).
+// A is asked once, and each answer does what it says: Yes stores A's text over B's, No closes
+// A's editor and keeps B's, Cancel goes back to A's editor with its text.
+TEST_F(LessonEditorTest, ASaveOverAnotherAuthorsNewerVersionAsksFirst) {
+    struct Case {
+        const char* name;
+        std::uint16_t answer;
+        bool stays;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Yes: overwrite", kbAltY, false, "A: исходный"},
+        {"No: keep the other version", kbAltN, false, "текст B"},
+        {"Cancel: back to the editor", kbAltC, true, "текст B"},
+    };
+    auto stored = [&] { return app::LessonDraft(*session, kLesson00).text(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("urok.txt");
+        std::filesystem::remove("urok.spr");
+        storeLesson(kLesson00, {"исходный"});
+        bool asked = false;
+        bool stays = false;
+        // B's save, as another author's run makes it, once A's editor shows the lesson.
+        h->then([&] {
+            ASSERT_TRUE(onScreen("исходный"));
+            app::LessonDraft b(*session, kLesson00);
+            ASSERT_EQ(b.store(cp("текст B")), app::DraftSave::Saved);
+        });
+        h->type("A: ").key(kbEsc).key(kbAltN).then(
+            [&] { asked = onScreen("Урок изменён в базе знаний"); });
+        h->key(c.answer);
+        if (c.stays) {
+            h->then([&] {
+                stays = onScreen("A: исходный") && !onScreen("Урок изменён");
+                EXPECT_EQ(stored(), cp("текст B")) << "nothing written on Cancel";
+            });
+            h->key(kbEsc).key(kbAltY);  // then A leaves without saving
+        }
+        state.currentCode = kLesson00;
+        notices.seen.clear();
+        runLessonEditor(*session);
+
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(stays, c.stays);
+        EXPECT_EQ(stored(), cp(c.stored));
+        EXPECT_TRUE(notices.seen.empty());
         EXPECT_EQ(h->pending(), 0u);
     }
 }

@@ -16,8 +16,9 @@ bool settleChanged(bool test, const std::function<app::DraftSave()>& overwrite) 
     using namespace klio::tui;
     const std::uint16_t answer =
         msgBox(TRect(), cp866("Внимание!"), cp866(app::changedQuestion(test)), mfYesNoCancel);
-    if (answer == cmYes) return overwrite() == app::DraftSave::Saved;
-    return answer == cmNo;
+    // msgBox answers with the button's flag, as askLeave reads it too.
+    if (answer == mfYesButton) return overwrite() == app::DraftSave::Saved;
+    return answer == mfNoButton;
 }
 
 }  // namespace klio::textmode::lessons
