@@ -19,7 +19,7 @@ std::optional<ListenAddress> parseListenAddress(std::string_view text) {
         if (c < '0' || c > '9') return std::nullopt;
         value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > 65535) return std::nullopt;
+    if (value > 65535) return std::nullopt;
     for (const char c : host)
         if (c <= ' ' || c == '/' || c == '[' || c == ']') return std::nullopt;
     return ListenAddress{std::string(host), value};

@@ -1,6 +1,6 @@
 #pragma once
 // The --listen argument: ADDRESS:PORT, the address an IPv4 one, a host name or an IPv6 one in
-// brackets.
+// brackets. Port 0 takes any free port (the server says which).
 
 #include <optional>
 #include <string>

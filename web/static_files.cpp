@@ -8,7 +8,7 @@ const StaticFile kStyleSheet{"/static/style.css", "text/css; charset=utf-8", R"c
 * { box-sizing: border-box; }
 body { margin: 0; font: 1.05rem/1.5 "Liberation Sans", "DejaVu Sans", Arial, sans-serif;
        color: var(--ink); background: var(--shade); }
-header { background: var(--accent); padding: .6rem 1rem; }
+header { background: var(--accent); color: #fff; padding: .6rem 1rem; }
 header a { color: #fff; }
 main { max-width: 60rem; margin: 0 auto; padding: 1rem; background: var(--paper);
        min-height: 100vh; }
@@ -46,7 +46,8 @@ table.report th, table.report td { border-bottom: 1px solid var(--line); padding
                                    text-align: left; vertical-align: top; }
 table.report td.markcell { text-align: center; font-weight: bold; width: 3rem; }
 table.report tr.subject td { font-weight: bold; background: var(--shade); }
-@media (max-width: 30rem) { main { padding: .6rem; } h1 { font-size: 1.2rem; } }
+@media (max-width: 30rem) { main { padding: .6rem; } h1 { font-size: 1.2rem; }
+                            pre.text { font-size: .8rem; padding: .4rem; } }
 )css"};
 
 // Counts the seconds down on the page between the server's answers; when they are out, the

@@ -70,8 +70,9 @@ TEST(ListenAddress, AddressColonPort) {
     const auto v6 = parseListenAddress("[::1]:80");
     ASSERT_TRUE(v6);
     EXPECT_EQ(v6->host, "::1");
-    for (const char* bad : {"8080", ":8080", "host:", "host:0", "host:65536", "host:80x", "::1:80",
-                            "[::1:80", "a b:80"})
+    EXPECT_EQ(parseListenAddress("localhost:0")->port, 0);
+    for (const char* bad :
+         {"8080", ":8080", "host:", "host:65536", "host:80x", "::1:80", "[::1:80", "a b:80"})
         EXPECT_FALSE(parseListenAddress(bad)) << bad;
 }
 
