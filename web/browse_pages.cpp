@@ -295,6 +295,43 @@ ReportRow splitLine(const std::string& line, bool marked) {
     return row;
 }
 
+std::vector<int> filledSlots(const std::vector<std::string>& names) {
+    std::vector<int> slots;
+    for (std::size_t slot = 0; slot < names.size(); ++slot)
+        if (!isBlankName(names[slot])) slots.push_back(static_cast<int>(slot));
+    return slots;
+}
+
+// One student's progress report for the place, as a table whose caption is the report's
+// header line; nothing when the report is refused (the refusal is among the notices).
+std::string reportTable(BaseView& view, const Place& place, StudentCode pupil) {
+    ProgramState& state = view.state();
+    state.currentStudent = pupil;
+    state.currentCode = place.code();
+    const auto lines = buildProgressReport(view.kb().journal(), view.kb().catalogue(), state);
+    if (!lines || lines->empty()) return {};
+    const bool lessonForm = place.lesson != code::kNone;
+    const bool topicForm = !lessonForm && place.topic != code::kNone;
+    std::string html = "<table class=\"report\">\n<caption>" + escape(view.utf8(lines->front())) +
+                       "</caption>\n<thead><tr><th scope=\"col\">Раздел</th><th "
+                       "scope=\"col\">Название</th><th scope=\"col\">Оценка</th></tr></thead>\n"
+                       "<tbody>\n";
+    const std::string subjectLabel = view.kb().codec().fromUtf8("Предмет");
+    const std::string topicLabel = view.kb().codec().fromUtf8("Тема");
+    for (std::size_t i = 1; i < lines->size(); ++i) {
+        const std::string& line = (*lines)[i];
+        if (line.empty()) continue;
+        const bool subject = line.starts_with(subjectLabel);
+        const bool topic = line.starts_with(topicLabel);
+        const bool marked = !(lessonForm && (subject || topic)) && !(topicForm && subject);
+        const ReportRow row = splitLine(line, marked);
+        html += std::string(subject ? "<tr class=\"subject\">" : "<tr>") + "<td>" +
+                escape(view.utf8(row.kind)) + "</td><td>" + escape(view.utf8(row.name)) +
+                "</td><td class=\"markcell\">" + escape(row.mark) + "</td></tr>\n";
+    }
+    return html + "</tbody>\n</table>\n";
+}
+
 }  // namespace
 
 Reply reportPage(Shelf& shelf, const Params& params) {
@@ -311,6 +348,11 @@ Reply reportPage(Shelf& shelf, const Params& params) {
         pupil = parseSlot(*st, kSlots - 1);
         if (!pupil || !group) return badRequest();
     }
+    bool wholeGroup = false;
+    if (const std::string* all = param(params, "all")) {
+        if (*all != "1" || !group || pupil) return badRequest();
+        wholeGroup = true;
+    }
     const bool used = place->base->with([&] {
         BaseView view;
         if (!placeExists(view, *place, reply)) return;
@@ -318,7 +360,6 @@ Reply reportPage(Shelf& shelf, const Params& params) {
         reply.page.title = "Журнал успеваемости";
         std::string& body = reply.page.body;
         std::string query = place->query();
-        ProgramState& state = view.state();
         const auto groups = view.selection().names(Level::Group);
         if (!group) {
             std::vector<std::pair<std::string, std::string>> items;
@@ -336,7 +377,7 @@ Reply reportPage(Shelf& shelf, const Params& params) {
         view.selection().setSlot(Level::Group, *group);
         query += "&g=" + std::to_string(*group);
         const auto pupils = view.selection().names(Level::Student);
-        if (!pupil) {
+        if (!pupil && !wholeGroup) {
             std::vector<std::pair<std::string, std::string>> items;
             for (std::size_t s = 0; s < pupils.size(); ++s)
                 if (!isBlankName(pupils[s]))
@@ -344,38 +385,20 @@ Reply reportPage(Shelf& shelf, const Params& params) {
                         {view.utf8(pupils[s]), "/report?" + query + "&st=" + std::to_string(s)});
             body += "<h2>" + escape(view.utf8(groups[static_cast<std::size_t>(*group)])) +
                     "</h2>\n" + choiceList(items, "В этой группе пока нет студентов.");
+            if (!items.empty())
+                body += "<p><a href=\"" + escape("/report?" + query + "&all=1") +
+                        "\">Вся группа</a></p>\n";
             return;
         }
-        if (isBlankName(pupils[static_cast<std::size_t>(*pupil)])) {
+        if (pupil && isBlankName(pupils[static_cast<std::size_t>(*pupil)])) {
             reply = refusal(404, "Нет такого студента", "В этой группе нет такого студента.");
             return;
         }
-        query += "&st=" + std::to_string(*pupil);
-        state.currentStudent = student::make(*group, *pupil);
-        state.currentCode = place->code();
-        const auto lines = buildProgressReport(view.kb().journal(), view.kb().catalogue(), state);
-        if (lines && !lines->empty()) {
-            const bool lessonForm = place->lesson != code::kNone;
-            const bool topicForm = !lessonForm && place->topic != code::kNone;
-            body += "<table class=\"report\">\n<caption>" + escape(view.utf8(lines->front())) +
-                    "</caption>\n<thead><tr><th scope=\"col\">Раздел</th><th "
-                    "scope=\"col\">Название</th>"
-                    "<th scope=\"col\">Оценка</th></tr></thead>\n<tbody>\n";
-            const std::string subjectLabel = view.kb().codec().fromUtf8("Предмет");
-            const std::string topicLabel = view.kb().codec().fromUtf8("Тема");
-            for (std::size_t i = 1; i < lines->size(); ++i) {
-                const std::string& line = (*lines)[i];
-                if (line.empty()) continue;
-                const bool subject = line.starts_with(subjectLabel);
-                const bool topic = line.starts_with(topicLabel);
-                const bool marked = !(lessonForm && (subject || topic)) && !(topicForm && subject);
-                const ReportRow row = splitLine(line, marked);
-                body += std::string(subject ? "<tr class=\"subject\">" : "<tr>") + "<td>" +
-                        escape(view.utf8(row.kind)) + "</td><td>" + escape(view.utf8(row.name)) +
-                        "</td><td class=\"markcell\">" + escape(row.mark) + "</td></tr>\n";
-            }
-            body += "</tbody>\n</table>\n";
-        }
+        const std::vector<int> reported =
+            wholeGroup ? filledSlots(pupils) : std::vector<int>{*pupil};
+        query += wholeGroup ? "&all=1" : "&st=" + std::to_string(*pupil);
+        for (const int slot : reported)
+            body += reportTable(view, *place, student::make(*group, slot));
         body += noticesHtml(view.notices());
         // Deeper parts of the base to report on.
         if (place->lesson == code::kNone) {
@@ -390,9 +413,8 @@ Reply reportPage(Shelf& shelf, const Params& params) {
                 (child == Level::Subject ? next.subject
                  : child == Level::Topic ? next.topic
                                          : next.lesson) = static_cast<int>(slot);
-                items.push_back({view.utf8(names[slot]), "/report?" + next.query() +
-                                                             "&g=" + std::to_string(*group) +
-                                                             "&st=" + std::to_string(*pupil)});
+                items.push_back({view.utf8(names[slot]),
+                                 "/report?" + next.query() + query.substr(place->query().size())});
             }
             if (!items.empty()) body += "<h2>Подробнее</h2>\n" + choiceList(items, "");
         }

@@ -1,11 +1,14 @@
 // klioweb's pages and refusals, and the rules that keep a test run fair, against a server in
 // process on a free port.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "kb/kb_lock.h"
 #include "register/register.h"
 #include "tests/web/web_fixture.h"
 
@@ -36,7 +39,7 @@ class PagesTest : public WebTest {
         kb.catalogue().addSubject(c.fromUtf8("<b>Химия</b> & Ко"));
         std::filesystem::create_directory("вторая");
         std::filesystem::create_directory("пустая");
-        for (const char* f : {"predmets.txt", "jurnal.txt"})
+        for (const char* f : {"predmets.txt", "jurnal.txt", "test.spr", "test.txt"})
             std::filesystem::copy_file(f, std::string("вторая/") + f);
     }
     CatalogueCode textLesson = kNoCode;
@@ -121,6 +124,59 @@ TEST_F(PagesTest, ChangesByAnotherProgramAreSeenWithoutARestart) {
     }
     EXPECT_TRUE(has(b.get("/base?b=."), ">Астрономия</a>"));
     EXPECT_TRUE(has(b.get("/"), ">[третья]</a>"));
+}
+
+// Several bases in one server: a mark taken in a subdirectory's base lands in its register.
+TEST_F(PagesTest, AMarkLandsInTheRegisterOfItsOwnBase) {
+    const std::string rootBefore = file("jurnal.txt");
+    const std::string secondBefore = file("вторая/jurnal.txt");
+    Browser b = browser();
+    httplib::Params form = startForm("rating");
+    form.find("b")->second = "вторая";
+    ASSERT_EQ(b.post("/run/start", form)->status, 303);
+    b.act({{"action", "group"}, {"group", std::to_string(student::group(student))}});
+    b.act({{"action", "student"}, {"student", std::to_string(student::slot(student))}});
+    b.act({{"action", "wish"}, {"hard", "no"}});
+    // The root base is used meanwhile by another browser.
+    Browser other = browser();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(has(other.get("/base?b=."), "Физика"));
+        answer(b, rightAnswer(b));
+    }
+    EXPECT_TRUE(has(b.get("/run"), "Ваша оценка - 5"));
+    EXPECT_EQ(file("jurnal.txt"), rootBefore);
+    const std::string second = file("вторая/jurnal.txt");
+    EXPECT_NE(second, secondBefore);
+    EXPECT_EQ(
+        Register::storedBitsInBlock(
+            second.substr(Register::marksOffset(student::group(student), student::slot(student)),
+                          Register::kMarksSize),
+            lesson),
+        3);
+}
+
+// While the server serves a base it holds it as a run does: another program's compaction, which
+// needs the knowledge base's lock alone, does not get it.
+TEST_F(PagesTest, TheServedBaseIsHeldSharedAgainstACompaction) {
+    Browser b = browser();
+    ASSERT_TRUE(has(b.get("/base?b=."), "Физика"));
+    const std::string catalogue = root + "/predmets.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: the parent has threads.
+        const int fd = ::open(catalogue.c_str(), O_RDWR);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = static_cast<off_t>(kb::kKnowledgeBaseLockOffset);
+        lock.l_len = 1;
+        ::_exit(fd < 0 ? 2 : ::fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another program could take the base for itself";
 }
 
 using RefusalsTest = WebTest;
@@ -475,7 +531,44 @@ TEST_F(YoNamesTest, NamesWithYoRoundTrip) {
     EXPECT_TRUE(has(report, "<td>Урок</td><td>Линзы</td><td class=\"markcell\">5</td>"));
 }
 
-using ReportTest = WebTest;
+// The desktop edition's answer check: its code page 1251 folds ё to Ё, which the text edition's
+// code page 866 keeps apart.
+class AnswerFoldTest : public WebTest {
+  protected:
+    void build(app::KnowledgeBase& kb) override {
+        const int l = kb.catalogue().addLesson(lesson & 0xFF0F, kb.codec().fromUtf8("Ёлки"));
+        yoLesson = static_cast<CatalogueCode>((lesson & 0xFF0F) | (l << 4) | 0xF);
+        const char* refs[] = {"Ёж", "ёлка Ёлка", "Щётка"};
+        for (int i = 0; i < 3; ++i)
+            addTest(kb, yoLesson,
+                    {"Ё" + std::to_string(i), "Вопрос " + std::to_string(i), refs[i]});
+    }
+    CatalogueCode yoLesson = kNoCode;
+};
+
+TEST_F(AnswerFoldTest, YoIsFoldedAsTheDesktopEditionFoldsIt) {
+    Browser b = browser();
+    httplib::Params form = startForm("self");
+    form.find("l")->second = std::to_string(code::lesson(yoLesson));
+    ASSERT_EQ(b.post("/run/start", form)->status, 303);
+    b.act({{"action", "wish"}, {"hard", "no"}});
+    const char* typed[] = {"ёж", "ЁЛКА ёлка", "щЁтка"};
+    for (int i = 0; i < 3; ++i) {
+        answer(b, typed[i], false);
+        EXPECT_TRUE(has(b.get("/run"), "Ваш ответ верен! Тест зачтен")) << typed[i];
+        b.act({{"action", "next"}});
+    }
+    EXPECT_TRUE(has(b.get("/run"), "Ваша оценка - 5"));
+}
+
+// A group of two, for the report of the whole group.
+class ReportTest : public WebTest {
+  protected:
+    void build(app::KnowledgeBase& kb) override {
+        kb.journal().addStudent(student::make(student::group(student)),
+                                kb.codec().fromUtf8("Петров"));
+    }
+};
 
 TEST_F(ReportTest, GroupThenStudentThenThePartOfTheBase) {
     Browser b = browser();
@@ -498,6 +591,19 @@ TEST_F(ReportTest, GroupThenStudentThenThePartOfTheBase) {
     EXPECT_TRUE(has(one, "<td>Предмет</td><td>Физика</td><td class=\"markcell\"></td>"));
     EXPECT_TRUE(has(one, "<td>Тема</td><td>Оптика</td><td class=\"markcell\"></td>"));
     EXPECT_TRUE(has(one, "<td>Урок</td><td>Линзы</td><td class=\"markcell\">2</td>"));
+}
+
+TEST_F(ReportTest, TheWholeGroupOneTablePerStudent) {
+    Browser b = browser();
+    const std::string g = std::to_string(student::group(student));
+    EXPECT_TRUE(has(b.get("/report?b=.&g=" + g),
+                    "href=\"/report?b=.&amp;g=" + g + "&amp;all=1\">Вся группа</a>"));
+    const auto page = b.get("/report?" + lessonQuery() + "&g=" + g + "&all=1");
+    EXPECT_TRUE(has(page, "<caption>Группа  : 9А        Студент : Иванов</caption>"));
+    EXPECT_TRUE(has(page, "<caption>Группа  : 9А        Студент : Петров</caption>"));
+    for (const std::string bad : {"&all=2", "&all=1&st=0"})
+        EXPECT_EQ(b.get("/report?b=.&g=" + g + bad)->status, 400) << bad;
+    EXPECT_EQ(b.get("/report?b=.&all=1")->status, 400);
 }
 
 TEST_F(ReportTest, APartWithoutTestsIsRefusedAsTheEditionsDo) {
