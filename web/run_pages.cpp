@@ -18,6 +18,11 @@ Reply noRun() {
                    "перезапущен. Начните его снова со страницы урока.");
 }
 
+Reply unavailable() {
+    return refusal(503, "База знаний недоступна",
+                   "Файлы базы знаний сейчас нельзя открыть. Попробуйте позже.");
+}
+
 Reply redirectToRun() {
     Reply reply;
     reply.status = 303;
@@ -200,9 +205,7 @@ Reply RunPages::start(Session& session, const Params& form) {
         // The run the session had, if any, ends here without a mark.
         session.run = std::move(run);
     });
-    if (!used)
-        return refusal(503, "База знаний недоступна",
-                       "Файлы базы знаний сейчас нельзя открыть. Попробуйте позже.");
+    if (!used) return unavailable();
     return reply;
 }
 
@@ -214,9 +217,7 @@ Reply RunPages::show(Session* session) {
         run.catchUp();
         stepPage(run, reply);
     });
-    if (!used)
-        return refusal(503, "База знаний недоступна",
-                       "Файлы базы знаний сейчас нельзя открыть. Попробуйте позже.");
+    if (!used) return unavailable();
     return reply;
 }
 
@@ -276,9 +277,7 @@ Reply RunPages::act(Session* session, const Params& form) {
             bad();
         }
     });
-    if (!used)
-        return refusal(503, "База знаний недоступна",
-                       "Файлы базы знаний сейчас нельзя открыть. Попробуйте позже.");
+    if (!used) return unavailable();
     return reply;
 }
 

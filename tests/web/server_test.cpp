@@ -282,6 +282,22 @@ TEST_F(RefusalsTest, BadTextAndForgedOrStaleFormsChangeNothing) {
     EXPECT_EQ(b.get("/run")->body, before);
 }
 
+// A base whose files are gone is neither offered nor made anew; a run on it waits for them.
+TEST_F(RefusalsTest, ABaseWithoutItsFilesIsNotMadeAnew) {
+    Browser b = browser();
+    b.post("/run/start", startForm("self"));
+    const std::string catalogue = root + "/predmets.txt";
+    std::filesystem::rename(catalogue, catalogue + ".away");
+    const auto run = b.get("/run");
+    EXPECT_EQ(run->status, 503);
+    EXPECT_TRUE(has(run, "База знаний недоступна"));
+    EXPECT_EQ(b.get("/base?b=.")->status, 404);
+    EXPECT_FALSE(has(b.get("/"), "Текущая база знаний"));
+    EXPECT_FALSE(std::filesystem::exists(catalogue)) << "an empty catalogue was made";
+    std::filesystem::rename(catalogue + ".away", catalogue);
+    EXPECT_TRUE(has(b.get("/run"), "Желаемая оценка"));
+}
+
 TEST_F(RefusalsTest, ChoicesOutsideTheRegisterAreRefused) {
     Browser b = browser();
     b.post("/run/start", startForm("rating"));
