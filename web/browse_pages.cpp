@@ -5,7 +5,6 @@
 #include "app/knowledge_base.h"
 #include "app/selection.h"
 #include "app/study.h"
-#include "register/progress_report.h"
 #include "web/form_input.h"
 #include "web/pages.h"
 #include "web/served_base.h"
@@ -308,7 +307,7 @@ std::string reportTable(BaseView& view, const Place& place, StudentCode pupil) {
     ProgramState& state = view.state();
     state.currentStudent = pupil;
     state.currentCode = place.code();
-    const auto lines = buildProgressReport(view.kb().journal(), view.kb().catalogue(), state);
+    const auto lines = view.selection().report();
     if (!lines || lines->empty()) return {};
     const bool lessonForm = place.lesson != code::kNone;
     const bool topicForm = !lessonForm && place.topic != code::kNone;
