@@ -5,7 +5,7 @@ second, in a browser of his own, takes a self-test of the same lesson at the sam
 the marks the pages showed. With a directory as the third argument, it also saves chromium's
 screenshots of the lesson page and a test page at phone and desktop widths there.
 
-Usage: /usr/bin/python3 klioweb_browser.py URL CHROMIUM [SHOTS_DIR]
+Usage: /usr/bin/python3 klioweb_browser.py URL CHROMIUM CHROMEDRIVER [SHOTS_DIR]
 """
 
 import os
@@ -18,8 +18,8 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support import expected_conditions as ec
 from selenium.webdriver.support.ui import WebDriverWait
 
-URL, CHROMIUM = sys.argv[1], sys.argv[2]
-SHOTS = sys.argv[3] if len(sys.argv) > 3 else ""
+URL, CHROMIUM, DRIVER = sys.argv[1], sys.argv[2], sys.argv[3]
+SHOTS = sys.argv[4] if len(sys.argv) > 4 else ""
 WAIT = 20
 
 ANSWERS = {
@@ -38,7 +38,7 @@ def browser(profile):
                  "--disable-component-update", "--disable-sync",
                  "--window-size=1280,900", "--user-data-dir=" + profile):
         options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = webdriver.Chrome(service=Service(DRIVER), options=options)
     driver.set_page_load_timeout(WAIT)
     driver.set_script_timeout(WAIT)
     return driver

@@ -38,7 +38,8 @@ e2e_until 10 address >/dev/null || { cat "$LOG" >&2; echo "FAIL: klioweb did not
 URL=$(address)
 
 [ -n "$SHOTS" ] && mkdir -p "$SHOTS"
-timeout 180 "$PYTHON" "$HERE/klioweb_browser.py" "$URL" "$(command -v chromium)" $SHOTS || {
+timeout 180 "$PYTHON" "$HERE/klioweb_browser.py" "$URL" "$(command -v chromium)" \
+    "$(command -v chromedriver)" ${SHOTS:+"$SHOTS"} || {
     echo "FAIL: the browsers' run" >&2; tail -20 "$LOG" >&2; exit 1; }
 
 # SIGTERM: the server ends by itself, cleanly.
