@@ -44,6 +44,8 @@ dl.origin dd { margin: 0; overflow-wrap: anywhere; }
 table.report { border-collapse: collapse; width: 100%; }
 table.report th, table.report td { border-bottom: 1px solid var(--line); padding: .35rem .4rem;
                                    text-align: left; vertical-align: top; }
+table.report caption { white-space: pre-wrap; text-align: left; font-weight: bold; padding: .3rem 0; }
+table.report td:first-child { width: 6.5rem; }
 table.report td.markcell { text-align: center; font-weight: bold; width: 3rem; }
 table.report tr.subject td { font-weight: bold; background: var(--shade); }
 @media (max-width: 30rem) { main { padding: .6rem; } h1 { font-size: 1.2rem; }
