@@ -7,60 +7,11 @@
 namespace klio::app {
 namespace {
 
-using Word = unsigned;
-
-// The catalogue or register operation behind each level.
-struct LevelOps {
-    std::string (*name)(KnowledgeBase&, Word code);
-    void (*setName)(KnowledgeBase&, Word code, const std::string& name);
-    // `choice` is the current code word of the level's chain.
-    void (*add)(KnowledgeBase&, Word choice, const std::string& name);
-    void (*remove)(KnowledgeBase&, Word code);
-    std::size_t longest;
-};
-
-CatalogueCode cc(Word w) {
+CatalogueCode cc(unsigned w) {
     return static_cast<CatalogueCode>(w);
 }
-StudentCode sc(Word w) {
+StudentCode sc(unsigned w) {
     return static_cast<StudentCode>(w);
-}
-
-const std::array<LevelOps, kLevelCount> kOps{{
-    {[](KnowledgeBase& kb, Word c) { return kb.catalogue().subjectName(cc(c)); },
-     [](KnowledgeBase& kb, Word c, const std::string& n) {
-         kb.catalogue().setSubjectName(cc(c), n);
-     },
-     [](KnowledgeBase& kb, Word, const std::string& n) { kb.catalogue().addSubject(n); },
-     [](KnowledgeBase& kb, Word c) { kb.catalogue().deleteSubject(cc(c)); }, Catalogue::kNameWidth},
-    {[](KnowledgeBase& kb, Word c) { return kb.catalogue().topicName(cc(c)); },
-     [](KnowledgeBase& kb, Word c, const std::string& n) { kb.catalogue().setTopicName(cc(c), n); },
-     [](KnowledgeBase& kb, Word w, const std::string& n) { kb.catalogue().addTopic(cc(w), n); },
-     [](KnowledgeBase& kb, Word c) { kb.catalogue().deleteTopic(cc(c)); }, Catalogue::kNameWidth},
-    {[](KnowledgeBase& kb, Word c) { return kb.catalogue().lessonName(cc(c)); },
-     [](KnowledgeBase& kb, Word c, const std::string& n) {
-         kb.catalogue().setLessonName(cc(c), n);
-     },
-     [](KnowledgeBase& kb, Word w, const std::string& n) { kb.catalogue().addLesson(cc(w), n); },
-     [](KnowledgeBase& kb, Word c) { kb.catalogue().deleteLesson(cc(c)); }, Catalogue::kNameWidth},
-    {[](KnowledgeBase& kb, Word c) { return kb.catalogue().testName(cc(c)); },
-     [](KnowledgeBase& kb, Word c, const std::string& n) { kb.catalogue().setTestName(cc(c), n); },
-     [](KnowledgeBase& kb, Word w, const std::string& n) { kb.catalogue().addTest(cc(w), n); },
-     [](KnowledgeBase& kb, Word c) { kb.catalogue().deleteTest(cc(c)); },
-     Catalogue::kTestNameWidth},
-    {[](KnowledgeBase& kb, Word c) { return kb.journal().groupName(sc(c)); },
-     [](KnowledgeBase& kb, Word c, const std::string& n) { kb.journal().setGroupName(sc(c), n); },
-     [](KnowledgeBase& kb, Word, const std::string& n) { kb.journal().addGroup(n); },
-     [](KnowledgeBase& kb, Word c) { kb.journal().deleteGroup(sc(c)); }, Register::kGroupNameWidth},
-    {[](KnowledgeBase& kb, Word c) { return kb.journal().studentName(sc(c)); },
-     [](KnowledgeBase& kb, Word c, const std::string& n) { kb.journal().setStudentName(sc(c), n); },
-     [](KnowledgeBase& kb, Word w, const std::string& n) { kb.journal().addStudent(sc(w), n); },
-     [](KnowledgeBase& kb, Word c) { kb.journal().deleteStudent(sc(c)); },
-     Register::kStudentNameWidth},
-}};
-
-const LevelOps& opsOf(Level level) {
-    return kOps[static_cast<std::size_t>(level)];
 }
 
 }  // namespace
@@ -72,7 +23,16 @@ std::optional<Level> levelOfField(int field, int fieldBase) {
 }
 
 std::size_t longestName(Level level) {
-    return opsOf(level).longest;
+    switch (level) {
+        case Level::Test:
+            return Catalogue::kTestNameWidth;
+        case Level::Group:
+            return Register::kGroupNameWidth;
+        case Level::Student:
+            return Register::kStudentNameWidth;
+        default:
+            return Catalogue::kNameWidth;
+    }
 }
 
 std::optional<Level> Selection::current() const {
@@ -167,11 +127,16 @@ unsigned Selection::slotCode(Level level, int slot) const {
     return withSlotIn(level, w, slot);
 }
 
+std::string Selection::nameAt(Level level, unsigned code) {
+    return inCatalogue(level) ? kb_.catalogue().name(level, cc(code))
+                              : kb_.journal().name(level, sc(code));
+}
+
 std::vector<std::string> Selection::names(Level level) {
     CollapsingNotices::Scope once(kb_.collapsingNotices());
     std::vector<std::string> out;
     for (int slot = 0; slot < slotCount(level); ++slot)
-        out.push_back(opsOf(level).name(kb_, slotCode(level, slot)));
+        out.push_back(nameAt(level, slotCode(level, slot)));
     return out;
 }
 
@@ -186,18 +151,28 @@ RenameCheck Selection::checkRename(Level level, const std::string& name, int row
 
 void Selection::rename(Level level, int row, const std::string& name) {
     if (!isSlotRow(level, row)) return;
-    opsOf(level).setName(kb_, slotCode(level, row), name);
+    const unsigned code = slotCode(level, row);
+    if (inCatalogue(level))
+        kb_.catalogue().setName(level, cc(code), name);
+    else
+        kb_.journal().setName(level, sc(code), name);
 }
 
 void Selection::add(Level level, const std::string& name) {
-    opsOf(level).add(kb_, word(level), name);
+    if (inCatalogue(level))
+        kb_.catalogue().add(level, cc(word(level)), name);
+    else
+        kb_.journal().add(level, sc(word(level)), name);
 }
 
 void Selection::remove(Level level, int row) {
     const int target = isSlotRow(level, row) ? row : kNoSlot;
     const unsigned code = withSlotIn(level, word(level), target);
     if (slot(level) == target) setSlot(level, kNoSlot);
-    opsOf(level).remove(kb_, code);
+    if (inCatalogue(level))
+        kb_.catalogue().remove(level, cc(code));
+    else
+        kb_.journal().remove(level, sc(code));
 }
 
 }  // namespace klio::app

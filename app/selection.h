@@ -2,8 +2,8 @@
 // The selection cascade both editions share: subject → topic → lesson → test and group →
 // student, each level a slot in currentCode or currentStudent. What a level lists, which
 // choices listing or cancelling clears, whether a new name is acceptable, and which catalogue or
-// register operation adds, renames or deletes at a level. The edition keeps its list, its input
-// fields and its own words for every refusal.
+// register operation adds, renames or deletes at a level. The edition keeps its list and its input
+// fields; what it says on a refusal is in app/refusals.h.
 
 #include <array>
 #include <cstddef>
@@ -93,6 +93,7 @@ class Selection {
     void setWord(Level level, unsigned word);
     // The code of `slot` at the level under the current choice, deeper levels unchosen.
     unsigned slotCode(Level level, int slot) const;
+    std::string nameAt(Level level, unsigned code);
 
     KnowledgeBase& kb_;
     int fieldBase_;

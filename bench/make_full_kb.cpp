@@ -33,13 +33,14 @@ std::string textLine(int n) {
 
 void nameCatalogue(Catalogue& catalogue) {
     for (int s = 0; s < kSubjectSlots; ++s) {
-        catalogue.setSubjectName(code::make(s), cp("Предмет " + std::to_string(s + 1)));
+        catalogue.setName(Level::Subject, code::make(s), cp("Предмет " + std::to_string(s + 1)));
         for (int t = 0; t < kSlots; ++t) {
-            catalogue.setTopicName(code::make(s, t), cp("Тема " + std::to_string(t + 1)));
+            catalogue.setName(Level::Topic, code::make(s, t), cp("Тема " + std::to_string(t + 1)));
             for (int l = 0; l < kSlots; ++l) {
-                catalogue.setLessonName(code::make(s, t, l), cp("Урок " + std::to_string(l + 1)));
+                catalogue.setName(Level::Lesson, code::make(s, t, l),
+                                  cp("Урок " + std::to_string(l + 1)));
                 for (int k = 0; k < kSlots; ++k)
-                    catalogue.setTestName(code::make(s, t, l, k), std::to_string(k + 1));
+                    catalogue.setName(Level::Test, code::make(s, t, l, k), std::to_string(k + 1));
             }
         }
     }

@@ -2,7 +2,15 @@
 # an edition, Qt or curses. Run at every build of the layers below the editions, so that such an
 # include is refused even where the compiler would find the header.
 #   cmake -DSOURCE_DIR=<tree> -DFOLDERS=common,kb,register,app -P forbid_ui_includes.cmake
+# With -DFORBID=data it refuses instead an include of the knowledge base or the register, which
+# the editions reach only through the application layer (whose headers still include them, so
+# the compiler alone would let it through).
 set(pattern "#[ \t]*include[ \t]*[<\"](tui/|textmode/|gui/|desktop/|Q[A-Za-z]|qt|ncurses|curses|term\\.h)")
+set(what "A layer below the editions includes a user interface")
+if(FORBID STREQUAL "data")
+  set(pattern "#[ \t]*include[ \t]*[<\"](kb|register)/")
+  set(what "An edition includes the knowledge base or the register instead of app/")
+endif()
 set(found "")
 string(REPLACE "," ";" folders "${FOLDERS}")
 foreach(folder ${folders})
@@ -15,5 +23,5 @@ foreach(folder ${folders})
   endforeach()
 endforeach()
 if(found)
-  message(FATAL_ERROR "A layer below the editions includes a user interface:${found}")
+  message(FATAL_ERROR "${what}:${found}")
 endif()

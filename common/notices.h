@@ -16,12 +16,16 @@ enum class WinIcon { Stop, Exclamation, Information, Question };
 
 // One failure in both editions' words. All texts are UTF-8; each edition converts them to the
 // code page it shows. winCaption: nullopt is a null caption (none); "" is an empty caption.
+// winIcon: nullopt shows no icon. An empty tmText is a refusal the text edition passes over in
+// silence; tmPlainBox puts tmText in the text framework's plain warning box (its own title,
+// tmTitle unused) instead of a box titled tmTitle.
 struct Notice {
     std::string tmTitle;
     std::string tmText;
     std::string winText;
     std::optional<std::string> winCaption;
-    WinIcon winIcon = WinIcon::Stop;
+    std::optional<WinIcon> winIcon = WinIcon::Stop;
+    bool tmPlainBox = false;
 
     bool operator==(const Notice&) const = default;
 };

@@ -32,8 +32,6 @@ struct ProgramState {
     bool lessonsTouched = false;
     // The list shows the progress report, whose rows stand for no slot.
     bool reportShown = false;
-    // text-mode edition
-    bool devUnlocked = false;
     // desktop edition
     int importIndex = kNoImport;
 };

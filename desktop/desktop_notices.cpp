@@ -6,13 +6,17 @@
 
 namespace klio::desktop {
 
-void DesktopNotices::report(const Notice& notice) {
+gui::Message messageOf(const Notice& notice) {
     gui::Message m;
     m.text = QString::fromStdString(notice.winText);
     if (notice.winCaption) m.caption = QString::fromStdString(*notice.winCaption);
     m.icon = notice.winIcon;
     m.buttons = gui::Buttons::Ok;
-    boxes_.show(m);
+    return m;
+}
+
+void DesktopNotices::report(const Notice& notice) {
+    boxes_.show(messageOf(notice));
 }
 
 void ListBoxRefresh::refreshLevel(Level, int slot, const std::string& name, bool added) {

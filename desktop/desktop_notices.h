@@ -9,6 +9,9 @@ class QListWidget;
 
 namespace klio::desktop {
 
+// The message box that shows a notice: its desktop words, one OK button, no owner.
+gui::Message messageOf(const Notice& notice);
+
 class DesktopNotices final : public Notices {
   public:
     explicit DesktopNotices(gui::MessageBoxes& boxes) : boxes_(boxes) {}

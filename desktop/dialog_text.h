@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/knowledge_base.h"
 #include "desktop/test_resources.h"
 #include "gui/message_box.h"
-#include "kb/catalogue.h"
 
 class QPlainTextEdit;
 class QWidget;

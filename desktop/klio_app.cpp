@@ -86,12 +86,11 @@ bool KlioApp::canClose() {
 }
 
 void KlioApp::offerCompaction(QWidget* parent) {
-    if (!state_.testsTouched && !state_.lessonsTouched) return;
+    if (!app::storesTouched(kb_)) return;
     ResortDialog offer(parent, session_);
     offer.exec();
     // Whatever the answer, the offer is made once per run.
-    state_.testsTouched = false;
-    state_.lessonsTouched = false;
+    app::compactionOffered(kb_);
 }
 
 void KlioApp::endRun() {

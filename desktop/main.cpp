@@ -9,13 +9,13 @@
 #include "app/base_access.h"
 #include "app/command_line.h"
 #include "app/guide_files.h"
+#include "app/run.h"
 #include "common/password.h"
 #include "desktop/command_line.h"
 #include "desktop/klio_app.h"
 #include "gui/beeper.h"
 #include "gui/fonts.h"
 #include "gui/message_box.h"
-#include "kb/kb_lock.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ int main(int argc, char** argv) {
                  app::guideFiles(app::Edition::Desktop, KLIO_DATA_DIR));
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
-    kb::KnowledgeBaseLock kbLock;
-    if (!kb::startRun(kbLock)) {
+    app::Run run;
+    if (!run.start()) {
         const std::string refusal = app::startRefusal();
         std::cerr << "klio: " << refusal << '\n';
         messages.show(gui::Message{QString::fromStdString(refusal), std::nullopt, WinIcon::Stop});

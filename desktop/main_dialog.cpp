@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <array>
 
+#include "app/refusals.h"
 #include "app/selection.h"
 #include "common/password.h"
 #include "desktop/chbase_dialog.h"
@@ -35,30 +36,10 @@ constexpr std::array kNameFields = {id::kPasswordField, id::kSubjectField, id::k
                                     id::kLessonField,   id::kTestField,    id::kGroupField,
                                     id::kStudentField,  id::kImportField};
 
-// The dialog's own words and list button for each level, in chain order.
-struct LevelWords {
-    int listButton;
-    const char* tooLong;
-    const char* taken;
-    const char* beforeParent;  // nullptr: the level heads its chain
-};
-
-constexpr std::array<LevelWords, kLevelCount> kWords{{
-    {id::kSubjectButton, "Слишком длинное имя предмета", "Дублирование названия предмета", nullptr},
-    {id::kTopicButton, "Слишком длинное имя темы", "Дублирование названия темы",
-     "Выбор темы доступен после выбора предмета"},
-    {id::kLessonButton, "Слишком длинное название урока", "Дублирование названия урока",
-     "Выбор урока доступен после выбора темы"},
-    {id::kTestButton, "Слишком длинное название теста", "Дублирование названия теста",
-     "Выбор теста доступен после выбора урока"},
-    {id::kGroupButton, "Слишком длинное название группы", "Дублирование названия группы", nullptr},
-    {id::kStudentButton, "Слишком длинное имя студента", "Дублирование имени студента",
-     "Выбор студента доступен после выбора группы"},
-}};
-
-const LevelWords& wordsOf(Level level) {
-    return kWords[static_cast<std::size_t>(level)];
-}
+// The list button of each level, in chain order.
+constexpr std::array<int, kLevelCount> kListButtons = {id::kSubjectButton, id::kTopicButton,
+                                                       id::kLessonButton,  id::kTestButton,
+                                                       id::kGroupButton,   id::kStudentButton};
 
 int fieldOf(Level level) {
     return app::fieldOf(level, app::kDesktopFieldBase);
@@ -92,9 +73,10 @@ MainDialog::MainDialog(Session& session, ListBoxRefresh& refresh)
     respond(id::kReport, &MainDialog::showReport);
     for (int l = 0; l < kLevelCount; ++l) {
         const auto level = static_cast<Level>(l);
-        setResponse(wordsOf(level).listButton, [this, level] { listLevel(level); });
+        setResponse(kListButtons[static_cast<std::size_t>(level)],
+                    [this, level] { listLevel(level); });
     }
-    setModeRun(kModeExternal, [this] { runExternalProgram(); });
+    modeRunners_.external = [this] { runExternalProgram(); };
     for (int l = 0; l < kLevelCount; ++l) {
         const auto level = static_cast<Level>(l);
         QLineEdit* field = edit(fieldOf(level));
@@ -120,11 +102,6 @@ void MainDialog::initialState() {
     emptyList();
 }
 
-MainDialog::Lock MainDialog::lock() const {
-    if (control(id::kAdd)->isEnabled()) return Lock::Unlocked;
-    return control(id::kPasswordField)->isHidden() ? Lock::Locked : Lock::PasswordAsked;
-}
-
 void MainDialog::emptyPassword() {
     // Emptying the field notifies it again; an empty text changes nothing.
     edit(id::kPasswordField)->clear();
@@ -136,8 +113,8 @@ void MainDialog::emptyList() {
 }
 
 void MainDialog::askPassword() {
-    if (session_.password.locked()) {
-        say(session_.password.lockReason().c_str(), std::nullopt, WinIcon::Stop);
+    if (!devLock_.ask()) {
+        if (const auto refused = devLock_.refusal()) say(*refused);
         return;
     }
     emptyList();
@@ -148,8 +125,9 @@ void MainDialog::askPassword() {
 
 void MainDialog::checkPassword() {
     const QString typed = edit(id::kPasswordField)->text().left(PasswordSetting::kLength);
-    if (typed.size() != static_cast<qsizetype>(PasswordSetting::kLength)) return;
-    if (!session_.password.matches(typed.toStdString())) {
+    const app::DevLock::Verdict verdict = devLock_.check(typed.toStdString());
+    if (verdict == app::DevLock::Verdict::Incomplete) return;
+    if (verdict == app::DevLock::Verdict::Wrong) {
         button(id::kPasswordButton)->setFocus();  // ready to ask again
         setVisible(id::kPasswordField, false);
         emptyPassword();
@@ -182,6 +160,7 @@ void MainDialog::resetPanel() {
         setChecked(id::kModeStudy, true);
         session_.state.workMode = kModeStudy;
     }
+    devLock_.lock();
     emptyList();
     for (int id : kDevelopmentOnly) setEnabled(id, false);
     setVisible(id::kTestField, false);
@@ -192,13 +171,8 @@ void MainDialog::resetPanel() {
     session_.state.importIndex = kNoImport;
 }
 
-void MainDialog::say(const char* text, std::optional<QString> caption,
-                     std::optional<WinIcon> icon) {
-    gui::Message m;
-    m.text = QString::fromUtf8(text);
-    m.caption = std::move(caption);
-    m.icon = icon;
-    session_.messages.show(m);
+void MainDialog::say(const Notice& notice) {
+    session_.messages.show(messageOf(notice));
 }
 
 void MainDialog::listLevel(Level level) {
@@ -217,7 +191,7 @@ void MainDialog::showLevel(Level level, QLineEdit* typed) {
         if (field != typed) field->clear();
     }
     if (const auto parent = selection_.missingParent(level)) {
-        say(wordsOf(level).beforeParent, QStringLiteral("Неверный выбор"), std::nullopt);
+        say(app::refusals::parentFirst(level));
         listLevel(*parent);
         return;
     }
@@ -246,7 +220,7 @@ void MainDialog::pickRow() {
     if (row < 0) return;
     const QString text = listBox(id::kList)->item(row)->text();
     if (text.isEmpty()) {
-        say("Выбираемая строка списка пуста", std::nullopt, WinIcon::Information);
+        say(app::refusals::nothingToPick());
         return;
     }
     if (!selection_.pick(row)) return;
@@ -275,26 +249,13 @@ void MainDialog::renameRow() {
     const std::string name = typedName();
     const auto level = selection_.current();
     if (!level && !name.empty()) return;
-    const LevelWords& words = wordsOf(level.value_or(Level::Subject));
     const int row = selectedRow();
+    // With nothing listed an empty name is still refused, in the words of the first level.
     const app::RenameCheck check =
         level ? selection_.checkRename(*level, name, row) : app::RenameCheck::Empty;
-    switch (check) {
-        case app::RenameCheck::Empty:
-            say("Новое название не введено", QStringLiteral("Ошибка редактирования"),
-                WinIcon::Exclamation);
-            return;
-        case app::RenameCheck::TooLong:
-            say(words.tooLong, std::nullopt, WinIcon::Stop);
-            return;
-        case app::RenameCheck::Taken:
-            say(words.taken, std::nullopt, WinIcon::Information);
-            return;
-        case app::RenameCheck::NoRow:
-            say("До редактирования выберите элемент списка", std::nullopt, WinIcon::Information);
-            return;
-        case app::RenameCheck::Ok:
-            break;
+    if (const auto refused = app::refusals::renameRefused(check, level.value_or(Level::Subject))) {
+        say(*refused);
+        return;
     }
     selection_.rename(*level, row, name);
     QListWidget* list = listBox(id::kList);
@@ -352,8 +313,7 @@ void MainDialog::runOk() {
     }
     // With no mode button checked there is nothing to run.
     if (!readMode()) return;
-    const auto run = modeRuns_.find(session_.state.workMode);
-    if (run != modeRuns_.end() && run->second) run->second();
+    app::runOk(session_.kb, devLock_, modeRunners_);
 }
 
 void MainDialog::chooseKnowledgeBase() {
@@ -398,7 +358,7 @@ void MainDialog::keyPressEvent(QKeyEvent* event) {
     if (enter && mods == Qt::NoModifier && field) {
         // Enter in a name field adds the typed name where "До&бавить" would, and nothing where
         // that button is closed (no mode runs from a field).
-        if (field != edit(id::kPasswordField) && button(id::kAdd)->isEnabled() &&
+        if (field != edit(id::kPasswordField) && devLock_.unlocked() &&
             session_.state.currentField == fieldIdOf(field))
             addName();
         return;

@@ -1,15 +1,17 @@
 #pragma once
-// klio's main dialog: the one main window of the program. It holds the lock of Development mode
+// klio's main dialog: the one main window of the program. It shows the lock of Development mode
 // (locked, password asked, unlocked), the work-mode buttons, the list and the name fields, and
 // moves names between them and the selection of the application layer. Commands reach it by
 // control id: its own below, the others plugged in with setResponse; the work modes that OK runs
-// plug in with setModeRun.
+// plug in through modes().
 
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
+#include "app/dev_lock.h"
+#include "app/ok_dispatch.h"
 #include "app/selection.h"
 #include "desktop/desktop_notices.h"
 #include "desktop/import_field.h"
@@ -20,7 +22,7 @@ namespace klio::desktop {
 
 class MainDialog : public gui::Dialog {
   public:
-    enum class Lock { Locked, PasswordAsked, Unlocked };
+    using Lock = app::DevLock::State;
 
     // The most a name field hands to add and rename.
     static constexpr std::size_t kNameInputMax = 79;
@@ -30,10 +32,10 @@ class MainDialog : public gui::Dialog {
 
     // Asked when the window is to close; closing goes on only when it returns true.
     void setCloseCheck(std::function<bool()> check) { closeCheck_ = std::move(check); }
-    // What OK runs in work mode `mode` (a WorkMode) once no list row is to be picked.
-    void setModeRun(int mode, std::function<void()> run) { modeRuns_[mode] = std::move(run); }
+    // What OK runs in each work mode once no list row is to be picked.
+    app::ModeRunners& modes() { return modeRunners_; }
 
-    Lock lock() const;
+    Lock lock() const { return devLock_.state(); }
     app::Selection& selection() { return selection_; }
 
     // The commands of this dialog, by control id.
@@ -82,13 +84,14 @@ class MainDialog : public gui::Dialog {
     // The text of the current field in code page 1251, at most kNameInputMax bytes; empty
     // without a current field.
     std::string typedName() const;
-    void say(const char* text, std::optional<QString> caption, std::optional<WinIcon> icon);
+    void say(const Notice& notice);
 
     Session& session_;
     ListBoxRefresh& refresh_;
     app::Selection selection_;
+    app::DevLock devLock_{session_.password};
     std::function<bool()> closeCheck_;
-    std::map<int, std::function<void()>> modeRuns_;
+    app::ModeRunners modeRunners_;
     bool helpOpen_ = false;
     ImportField imports_{*this, session_};
 };

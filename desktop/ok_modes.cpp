@@ -11,26 +11,17 @@ OkModes::OkModes(Session& session, MainDialog& dialog, QString viewerProgram)
       dialog_(dialog),
       viewers_(std::move(viewerProgram)),
       study_(session, viewers_) {
-    dialog.setModeRun(kModeDevelopment, [this] { develop(); });
-    dialog.setModeRun(kModeStudy, [this] { study(); });
-    dialog.setModeRun(kModeSelfTest, [this] { testRun(false); });
-    dialog.setModeRun(kModeRating, [this] { testRun(true); });
-}
-
-void OkModes::develop() {
-    // The authoring dialogs never open while Development mode is locked.
-    if (dialog_.lock() != MainDialog::Lock::Unlocked) return;
-    const CatalogueCode chosen = session_.state.currentCode;
-    if (code::test(chosen) != code::kNone) {
+    app::ModeRunners& modes = dialog.modes();
+    modes.testEditor = [this] {
         MakeTest authoring(session_, &dialog_);
         if (authoring.readable()) authoring.exec();
-    } else if (code::lesson(chosen) != code::kNone) {
+    };
+    modes.lessonEditor = [this] {
         MakeUrok authoring(session_, &dialog_);
         if (authoring.readable()) authoring.exec();
-    } else {
-        session_.messages.show({QStringLiteral("Выберите тест или урок для разработки"),
-                                std::nullopt, WinIcon::Information});
-    }
+    };
+    modes.study = [this] { study(); };
+    modes.testRun = [this](bool rating) { testRun(rating); };
 }
 
 void OkModes::testRun(bool rating) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the main dialog's OK runs in the work modes 0 to 3: authoring of the chosen test or
-// lesson (only while Development mode is unlocked), study through the lesson viewers, self-test
-// and rating test.
+// lesson, study through the lesson viewers, self-test and rating test; which of them runs is the
+// application layer's OK dispatch.
 
 #include <memory>
 
@@ -18,7 +18,6 @@ class OkModes {
     // Plugs the modes into `dialog`'s OK; `viewerProgram` is what study starts ("" for none).
     OkModes(Session& session, MainDialog& dialog, QString viewerProgram);
 
-    void develop();
     void study() { study_.run(); }
     void testRun(bool rating);
 

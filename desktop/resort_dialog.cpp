@@ -17,7 +17,7 @@ bool failed(const std::optional<CompactResult>& r) {
 
 }  // namespace
 
-ResortDialog::ResortDialog(QWidget* parent, Session& session, kb::Env& env)
+ResortDialog::ResortDialog(QWidget* parent, Session& session, app::Env& env)
     : Dialog(kResortDialog, parent), session_(session), env_(env) {
     setVisible(id::kOk, false);
     respond(id::kYes, &ResortDialog::compact);
@@ -43,22 +43,16 @@ void ResortDialog::compact() {
     repaint();
     // The names come from one read of the catalogue, not one per record.
     names_ = session_.kb.catalogue().load();
-    const ProgramState& state = session_.state;
-    CompactionOutcome outcome;
-    if (state.testsTouched) {
-        outcome.tests = compactStore(
-            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_,
-            &outcome.failures);
-    }
-    for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
-    if (state.lessonsTouched) {
-        setText(id::kTestName, QString());
-        outcome.lessons = compactStore(
-            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_,
-            &outcome.failures);
-    }
-    for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
-    outcome_ = outcome;
+    app::CompactionView view;
+    view.progress = [this](StoreKind k, CatalogueCode c) { showNames(k, c); };
+    // The lessons have no test: the last test's name goes.
+    view.starting = [this](StoreKind k) {
+        if (k == StoreKind::Lessons) setText(id::kTestName, QString());
+    };
+    view.turnEnded = [this](StoreKind) {
+        for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
+    };
+    outcome_ = app::compactTouchedStores(session_.kb, view, env_);
     finishCompaction();
 }
 

@@ -7,9 +7,9 @@
 
 #include <optional>
 
+#include "app/run.h"
 #include "desktop/session.h"
 #include "gui/dialog.h"
-#include "kb/compaction.h"
 
 namespace klio::desktop {
 
@@ -17,7 +17,7 @@ class ResortDialog : public gui::Dialog {
   public:
     static constexpr int kBeeps = 5;
 
-    ResortDialog(QWidget* parent, Session& session, kb::Env& env = kb::systemEnv());
+    ResortDialog(QWidget* parent, Session& session, app::Env& env = app::systemEnv());
 
     // What Yes did; nullopt while it has not run.
     const std::optional<CompactionOutcome>& outcome() const { return outcome_; }
@@ -29,7 +29,7 @@ class ResortDialog : public gui::Dialog {
     void finishCompaction();
 
     Session& session_;
-    kb::Env& env_;
+    app::Env& env_;
     std::optional<CatalogueImage> names_;
     std::optional<CompactionOutcome> outcome_;
 };

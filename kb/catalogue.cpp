@@ -309,21 +309,15 @@ std::string Catalogue::testName(CatalogueCode c) {
     return readName(static_cast<int>(Level::Test), c).value_or("");
 }
 
-void Catalogue::setSubjectName(CatalogueCode c, const std::string& name) {
-    const auto lock = writeLock();
-    if (locked(lock, false)) writeName(static_cast<int>(Level::Subject), c, name);
+std::string Catalogue::name(Level level, CatalogueCode c) {
+    if (!inCatalogue(level)) return {};
+    return readName(static_cast<int>(level), c).value_or("");
 }
-void Catalogue::setTopicName(CatalogueCode c, const std::string& name) {
+
+void Catalogue::setName(Level level, CatalogueCode c, const std::string& name) {
+    if (!inCatalogue(level)) return;
     const auto lock = writeLock();
-    if (locked(lock, false)) writeName(static_cast<int>(Level::Topic), c, name);
-}
-void Catalogue::setLessonName(CatalogueCode c, const std::string& name) {
-    const auto lock = writeLock();
-    if (locked(lock, false)) writeName(static_cast<int>(Level::Lesson), c, name);
-}
-void Catalogue::setTestName(CatalogueCode c, const std::string& name) {
-    const auto lock = writeLock();
-    if (locked(lock, false)) writeName(static_cast<int>(Level::Test), c, name);
+    if (locked(lock, false)) writeName(static_cast<int>(level), c, name);
 }
 
 int Catalogue::add(int levelIndex, CatalogueCode c, const std::string& name) {
@@ -403,6 +397,11 @@ Catalogue::BatchResult Catalogue::addNames(const std::vector<NewName>& names) {
     return BatchResult::Added;
 }
 
+int Catalogue::add(Level level, CatalogueCode parent, const std::string& name) {
+    if (!inCatalogue(level)) return 15;
+    return add(static_cast<int>(level), level == Level::Subject ? kNoCode : parent, name);
+}
+
 int Catalogue::addSubject(const std::string& name) {
     return add(static_cast<int>(Level::Subject), kNoCode, name);
 }
@@ -446,20 +445,11 @@ bool Catalogue::remove(int levelIndex, CatalogueCode c) {
     return true;
 }
 
-void Catalogue::deleteSubject(CatalogueCode c) {
-    remove(static_cast<int>(Level::Subject), c);
-}
-void Catalogue::deleteTopic(CatalogueCode c) {
-    remove(static_cast<int>(Level::Topic), c);
-}
-
-void Catalogue::deleteLesson(CatalogueCode c) {
-    if (remove(static_cast<int>(Level::Lesson), c))
+void Catalogue::remove(Level level, CatalogueCode c) {
+    if (!inCatalogue(level) || !remove(static_cast<int>(level), c)) return;
+    if (level == Level::Lesson)
         LessonStore(ctx_.notices, ctx_.state, ctx_.codec).removeLesson(c);
-}
-
-void Catalogue::deleteTest(CatalogueCode c) {
-    if (remove(static_cast<int>(Level::Test), c))
+    else if (level == Level::Test)
         TestStore(ctx_.notices, ctx_.state, ctx_.codec).removeTest(c);
 }
 

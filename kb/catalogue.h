@@ -93,10 +93,14 @@ class Catalogue {
     std::string lessonName(CatalogueCode c);
     std::string testName(CatalogueCode c);
 
-    void setSubjectName(CatalogueCode c, const std::string& name);
-    void setTopicName(CatalogueCode c, const std::string& name);
-    void setLessonName(CatalogueCode c, const std::string& name);
-    void setTestName(CatalogueCode c, const std::string& name);
+    // The operations of one level (subject..test), for callers that walk the levels; `c` names
+    // the node, or for add the parent chosen above it. A level outside the catalogue does
+    // nothing and names nothing.
+    std::string name(Level level, CatalogueCode c);
+    void setName(Level level, CatalogueCode c, const std::string& name);
+    int add(Level level, CatalogueCode parent, const std::string& name);  // as addSubject..addTest
+    // Deleting a lesson also drops its entry from "urok.spr"; a test, its entries from "test.spr".
+    void remove(Level level, CatalogueCode c);
 
     int addSubject(const std::string& name);                  // slot 0..7, or -1
     int addTopic(CatalogueCode c, const std::string& name);   // slot 0..14, or 15
@@ -114,11 +118,6 @@ class Catalogue {
     };
     enum class BatchResult { Added, SlotTaken, Failed };
     BatchResult addNames(const std::vector<NewName>& names);
-
-    void deleteSubject(CatalogueCode c);
-    void deleteTopic(CatalogueCode c);
-    void deleteLesson(CatalogueCode c);  // also drops the lesson's entry from "urok.spr"
-    void deleteTest(CatalogueCode c);    // also drops the test's entries from "test.spr"
 
     bool isSubjectEmpty(CatalogueCode c);
     bool isTopicEmpty(CatalogueCode c);

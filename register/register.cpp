@@ -476,4 +476,27 @@ int Register::markOf(StudentCode code, CatalogueCode what, const CatalogueImage&
     return markInBlock(*block, what, catalogue);
 }
 
+std::string Register::name(Level level, StudentCode code) {
+    if (level == Level::Group) return groupName(code);
+    if (level == Level::Student) return studentName(code);
+    return {};
+}
+
+bool Register::setName(Level level, StudentCode code, const std::string& name) {
+    if (level == Level::Group) return setGroupName(code, name);
+    if (level == Level::Student) return setStudentName(code, name);
+    return false;
+}
+
+int Register::add(Level level, StudentCode parent, const std::string& name) {
+    if (level == Level::Group) return addGroup(name);
+    if (level == Level::Student) return addStudent(parent, name);
+    return kSlots;
+}
+
+void Register::remove(Level level, StudentCode code) {
+    if (level == Level::Group) deleteGroup(code);
+    if (level == Level::Student) deleteStudent(code);
+}
+
 }  // namespace klio

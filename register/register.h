@@ -85,6 +85,13 @@ class Register : public LessonMarks {
     void deleteGroup(StudentCode code);
     void deleteStudent(StudentCode code);
 
+    // The operations of one level (group or student), for callers that walk the levels; `code`
+    // names the slot, or for add the group chosen above it. Any other level does nothing.
+    std::string name(Level level, StudentCode code);
+    bool setName(Level level, StudentCode code, const std::string& name);
+    int add(Level level, StudentCode parent, const std::string& name);
+    void remove(Level level, StudentCode code);
+
     // Stores `stored` (school mark - 2, 0..3) for the lesson `lesson` names; writes back exactly
     // the student's marks block. True when written.
     bool setMark(StudentCode code, CatalogueCode lesson, int stored);

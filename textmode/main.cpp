@@ -12,9 +12,9 @@
 #include "app/command_line.h"
 #include "app/guide_files.h"
 #include "app/knowledge_base.h"
+#include "app/run.h"
 #include "common/password.h"
 #include "common/state.h"
-#include "kb/kb_lock.h"
 #include "textmode/session.h"
 #include "textmode/shell/command_line.h"
 #include "textmode/shell/panel_app.h"
@@ -53,8 +53,8 @@ int runPanel() {
     app::KnowledgeBase session(app::Edition::Text, notices, refresh, state);
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
-    kb::KnowledgeBaseLock kbLock;
-    if (!kb::startRun(kbLock)) {
+    app::Run run;
+    if (!run.start()) {
         std::cerr << "kliodos: " << app::startRefusal() << '\n';
         return 1;
     }

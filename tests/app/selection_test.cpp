@@ -248,8 +248,8 @@ TEST_P(SlotMarksTest, ALessonDeletedTakesItsMarksAndOneAddedInItsSlotStartsWithN
     ASSERT_TRUE(kb->journal().setMark(second, fractions, 2));
     ASSERT_TRUE(kb->journal().setMark(first, neighbour, 3));
 
-    kb->catalogue().deleteTest(test);
-    kb->catalogue().deleteLesson(fractions);
+    kb->catalogue().remove(Level::Test, test);
+    kb->catalogue().remove(Level::Lesson, fractions);
     EXPECT_EQ(storedBits(first, fractions), 0);
     EXPECT_EQ(storedBits(second, fractions), 0);
 

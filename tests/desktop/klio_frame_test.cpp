@@ -268,7 +268,7 @@ TEST_F(KlioFrame, TheDataLayersNoticesAndRefreshReachTheBoxAndTheList) {
     EXPECT_EQ(messages.seen[0].buttons, gui::Buttons::Ok);
     EXPECT_TRUE(list->item(1)->text().isEmpty());
 
-    app->session().kb.catalogue().deleteSubject(code::make(0));
+    app->session().kb.catalogue().remove(Level::Subject, code::make(0));
     EXPECT_TRUE(list->item(0)->text().isEmpty()) << "a deleted slot's row is emptied";
 }
 

@@ -353,7 +353,7 @@ TEST_F(Commands, TheProgressReportFillsTheListAndItsRowsNameNoSlot) {
 
 TEST_F(Commands, OkRunsTheCheckedModeOnlyOnceOneIsChecked) {
     int studied = 0;
-    d().setModeRun(kModeStudy, [&] { ++studied; });
+    d().modes().study = [&] { ++studied; };
     press(id::kOk);
     EXPECT_EQ(studied, 0) << "no mode checked";
     d().setChecked(id::kModeStudy, true);

@@ -1,6 +1,7 @@
 // OK's modes 0-3 offscreen: the answering dialog on a driven clock (scores, hint, timeout, the
-// verdicts), a whole self-test and rating test with a known draw, the authoring dialogs (the
-// soft-wrap rule, the time limit, the re-keying of flags) and study's lesson files.
+// verdicts), a whole rating test with a known draw (the sequence itself is the application
+// layer's, tested there), the authoring dialogs (the soft-wrap rule, the time limit, the re-keying
+// of flags) and study's lesson files.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -252,32 +253,6 @@ TEST_F(OkModesTest, ARatingRunWritesExactlyOneMarkIntoTheRegister) {
                 changed[0] == 0xC0)
         << changed[0];
     EXPECT_EQ(kb().journal().markOf(pupil, lesson, kb().catalogue()), 3);
-}
-
-TEST_F(OkModesTest, ASelfTestNeedsThreeTestsAndWritesNoMark) {
-    for (const char* name : {"T1", "T2"}) addTest({.name = name});
-    testing::SequenceRandom random({0});
-    app->modes().setRandom(random);
-    app->modes().setClock(ShowTest::Clock::Driven);
-    state().currentCode = lesson;
-    messages.answers = {gui::Answer::No};
-    runMode(id::kModeSelfTest);
-    EXPECT_EQ(messages.texts().back(),
-              QStringLiteral("Отсутствует необходимое количество тестов по этому уроку"));
-    EXPECT_EQ(messages.seen.back().caption, QStringLiteral("Дефицит"));
-
-    addTest({.name = "T3"});
-    const std::string before = testing::readBytes("jurnal.txt");
-    messages.seen.clear();
-    messages.answers = {gui::Answer::No};
-    std::vector<QString> titles;
-    {
-        ModalWatcher watcher = answerEach("неверно", 0, titles);
-        runMode(id::kModeSelfTest);
-    }
-    EXPECT_EQ(titles.size(), 3u);
-    EXPECT_EQ(messages.texts().back(), QStringLiteral("   Ваша оценка - 2"));
-    EXPECT_EQ(testing::readBytes("jurnal.txt"), before);
 }
 
 TEST_F(OkModesTest, DevelopmentOpensTheAuthoringDialogsOnlyWhenUnlocked) {

@@ -101,7 +101,7 @@ TEST_F(CatalogueTest, NamesThatFillTheFieldHaveNoTerminator) {
     EXPECT_EQ(cat.addSubject(full), 0);
     EXPECT_EQ(cat.addSubject(std::string(66, 'N')), -1);
     EXPECT_EQ(slurp(kFile)[65], '\0');  // the first topic name, not a terminator
-    cat.setTopicName(0x00FF, "T");
+    cat.setName(Level::Topic, 0x00FF, "T");
     EXPECT_EQ(cat.subjectName(0x0FFF), full);
     EXPECT_EQ(cat.topicName(0x00FF), "T");
     EXPECT_EQ(cat.addLesson(0x00FF, std::string(65, 'L')), 0);
@@ -112,11 +112,11 @@ TEST_F(CatalogueTest, NamesThatFillTheFieldHaveNoTerminator) {
 
 TEST_F(CatalogueTest, FieldOffsetsFollowTheNestedBlocks) {
     auto cat = make();
-    cat.setSubjectName(0x2FFF, "s");
-    cat.setTopicName(0x21FF, "t");
-    cat.setLessonName(0x214F, "l");
-    cat.setTestName(0x2140, "k");
-    cat.setTestName(0x7EEE, "zz");
+    cat.setName(Level::Subject, 0x2FFF, "s");
+    cat.setName(Level::Topic, 0x21FF, "t");
+    cat.setName(Level::Lesson, 0x214F, "l");
+    cat.setName(Level::Test, 0x2140, "k");
+    cat.setName(Level::Test, 0x7EEE, "zz");
     const std::string file = slurp(kFile);
     ASSERT_EQ(file.size(), 179320u);
     EXPECT_EQ(file[22415 * 2], 's');
@@ -128,8 +128,8 @@ TEST_F(CatalogueTest, FieldOffsetsFollowTheNestedBlocks) {
 
 TEST_F(CatalogueTest, FreeSlotsAreReusedAndDuplicatesAreLookedForAmongSiblingsOnly) {
     auto cat = make();
-    cat.setSubjectName(0x0FFF, "a");
-    cat.setSubjectName(0x2FFF, "b");
+    cat.setName(Level::Subject, 0x0FFF, "a");
+    cat.setName(Level::Subject, 0x2FFF, "b");
     EXPECT_EQ(cat.addSubject("c"), 1);
     EXPECT_EQ(cat.addTopic(0x0FFF, oem("Физика")), 0);
     EXPECT_EQ(cat.addTopic(0x1FFF, oem("Физика")), 0);
@@ -141,10 +141,10 @@ TEST_F(CatalogueTest, DeletedSubjectSlotIsReused) {
     auto cat = make();
     cat.addSubject("a");
     cat.addTopic(0x0FFF, "t");
-    cat.deleteSubject(0x0FFF);
+    cat.remove(Level::Subject, 0x0FFF);
     EXPECT_EQ(cat.subjectName(0x0FFF), "a");
-    cat.deleteTopic(0x00FF);
-    cat.deleteSubject(0x0FFF);
+    cat.remove(Level::Topic, 0x00FF);
+    cat.remove(Level::Subject, 0x0FFF);
     EXPECT_EQ(cat.subjectName(0x0FFF), "");
     EXPECT_EQ(refresh.seen.back(), (Refresh{Level::Subject, 0, "", false}));
     EXPECT_EQ(cat.addSubject("b"), 0);
@@ -157,7 +157,7 @@ TEST_F(CatalogueTest, NamesCrossBetweenEditions) {
     EXPECT_EQ(windows.subjectName(0x0FFF), ansi);
     auto dos = make();
     EXPECT_EQ(dos.subjectName(0x0FFF), oem("Ёжик в тумане"));
-    dos.setTopicName(0x00FF, oem("Тема"));
+    dos.setName(Level::Topic, 0x00FF, oem("Тема"));
     EXPECT_EQ(windows.topicName(0x00FF), cp::utf8ToCp1251("Тема"));
     // A duplicate is found across the code pages too.
     EXPECT_EQ(windows.addTopic(0x0FFF, cp::utf8ToCp1251("Тема")), 15);
@@ -165,10 +165,10 @@ TEST_F(CatalogueTest, NamesCrossBetweenEditions) {
 
 TEST_F(CatalogueTest, DeleteLessonAndTestDropTheirIndexEntries) {
     auto cat = make();
-    cat.setSubjectName(0x1FFF, "s");
-    cat.setTopicName(0x12FF, "t");
-    cat.setLessonName(0x123F, "l");
-    cat.setTestName(0x1235, "5");
+    cat.setName(Level::Subject, 0x1FFF, "s");
+    cat.setName(Level::Topic, 0x12FF, "t");
+    cat.setName(Level::Lesson, 0x123F, "l");
+    cat.setName(Level::Test, 0x1235, "5");
     LessonStore lessons(notices, state, TextCodec::identity());
     TestStore tests(notices, state, TextCodec::identity());
     auto lessonIndex = lessons.loadIndex();
@@ -179,12 +179,12 @@ TEST_F(CatalogueTest, DeleteLessonAndTestDropTheirIndexEntries) {
     ASSERT_TRUE(tests.appendTest(testIndex, t, 0, 0));
     ASSERT_TRUE(tests.saveIndex(testIndex));
 
-    cat.deleteLesson(0x123F);  // still has a test
+    cat.remove(Level::Lesson, 0x123F);  // still has a test
     EXPECT_TRUE(lessons.findLesson(lessons.loadIndex(), 0x123F));
-    cat.deleteTest(0x1235);
+    cat.remove(Level::Test, 0x1235);
     EXPECT_FALSE(tests.findTest(tests.loadIndex(), 0x1235));
     EXPECT_EQ(cat.testName(0x1235), "");
-    cat.deleteLesson(0x123F);
+    cat.remove(Level::Lesson, 0x123F);
     EXPECT_FALSE(lessons.findLesson(lessons.loadIndex(), 0x123F));
     EXPECT_EQ(cat.lessonName(0x123F), "");
     ASSERT_EQ(notices.seen.size(), 1u);
@@ -231,8 +231,8 @@ TEST_F(CatalogueTest, ImageAnswersAsTheFileDoes) {
 TEST_F(CatalogueTest, SetWithACodeThatNamesNoSlotWritesNothing) {
     auto cat = make();
     const std::string before = slurp(kFile);
-    cat.setTopicName(0x0FFF, "x");  // topic 15 would be the next subject's name
-    cat.setSubjectName(0xFFFF, "x");
+    cat.setName(Level::Topic, 0x0FFF, "x");  // topic 15 would be the next subject's name
+    cat.setName(Level::Subject, 0xFFFF, "x");
     EXPECT_EQ(slurp(kFile), before);
     ASSERT_EQ(notices.seen.size(), 2u);
     EXPECT_EQ(notices.seen[0].tmText, "Некорректный код");
@@ -255,19 +255,20 @@ Notice same(const char* title, const char* text, WinIcon icon) {
 }
 
 void fillSubjects(Catalogue& c) {
-    for (int s = 0; s < 8; ++s) c.setSubjectName(code::make(s), "s" + std::to_string(s));
+    for (int s = 0; s < 8; ++s) c.setName(Level::Subject, code::make(s), "s" + std::to_string(s));
 }
 void fillTopics(Catalogue& c) {
-    c.setSubjectName(0x0FFF, "s");
-    for (int t = 0; t < 15; ++t) c.setTopicName(code::make(0, t), "t" + std::to_string(t));
+    c.setName(Level::Subject, 0x0FFF, "s");
+    for (int t = 0; t < 15; ++t) c.setName(Level::Topic, code::make(0, t), "t" + std::to_string(t));
 }
 void fillLessons(Catalogue& c) {
     fillTopics(c);
-    for (int l = 0; l < 15; ++l) c.setLessonName(code::make(0, 0, l), "l" + std::to_string(l));
+    for (int l = 0; l < 15; ++l)
+        c.setName(Level::Lesson, code::make(0, 0, l), "l" + std::to_string(l));
 }
 void fillTests(Catalogue& c) {
     fillLessons(c);
-    for (int k = 0; k < 15; ++k) c.setTestName(code::make(0, 0, 0, k), std::to_string(k));
+    for (int k = 0; k < 15; ++k) c.setName(Level::Test, code::make(0, 0, 0, k), std::to_string(k));
 }
 void noSetup(Catalogue&) {}
 void removeFile(Catalogue&) {
@@ -286,16 +287,16 @@ std::vector<FailureRow> failureRows() {
     return {
         {"set name too long",
          noSetup,
-         act([=](Catalogue& c) { c.setSubjectName(0x0FFF, longName); }),
+         act([=](Catalogue& c) { c.setName(Level::Subject, 0x0FFF, longName); }),
          kNoResult,
          {"Сообщение", "Слишком длинное имя", "Слишком длинное имя", "Сообщение", Stop}},
         {"set test name too long",
          noSetup,
-         act([](Catalogue& c) { c.setTestName(0, "abc"); }),
+         act([](Catalogue& c) { c.setName(Level::Test, 0, "abc"); }),
          kNoResult,
          {"Ошибка!", "Слишком длинное имя", "Слишком длинное имя", "Ошибка", Stop}},
         {"cannot open for writing", removeFile,
-         act([](Catalogue& c) { c.setLessonName(0x000F, "x"); }), kNoResult,
+         act([](Catalogue& c) { c.setName(Level::Lesson, 0x000F, "x"); }), kNoResult,
          same("Сообщение", "Не могу открыть файл predmets.txt: файла нет", Stop)},
         {"cannot open for reading", removeFile, act([](Catalogue& c) { c.subjectName(0x0FFF); }),
          kNoResult, same("Сообщение", "Не могу открыть файл predmets.txt", Exclamation)},
@@ -368,31 +369,34 @@ std::vector<FailureRow> failureRows() {
          {"Переполнение", "Больше тестов добавить нельзя", "Больше тестов добавить нельзя",
           "Переполнение", Information}},
         // With the file gone, a check that read names would report the open failure first.
-        {"deleteSubject no subject", removeFile, act([](Catalogue& c) { c.deleteSubject(0xFFFF); }),
-         kNoResult, same("Сообщение", "Не выбран предмет", Exclamation)},
+        {"deleteSubject no subject", removeFile,
+         act([](Catalogue& c) { c.remove(Level::Subject, 0xFFFF); }), kNoResult,
+         same("Сообщение", "Не выбран предмет", Exclamation)},
         {"deleteSubject with topics",
          fillTopics,
-         act([](Catalogue& c) { c.deleteSubject(0x0FFF); }),
+         act([](Catalogue& c) { c.remove(Level::Subject, 0x0FFF); }),
          kNoResult,
          {"Внимание!", "Сначала удалите из предмета темы",
           "Удаление возможно при пустом списке тем", std::nullopt, Information}},
-        {"deleteTopic no topic", removeFile, act([](Catalogue& c) { c.deleteTopic(0x0FFF); }),
-         kNoResult, same("Сообщение", "Не выбрана тема", Exclamation)},
+        {"deleteTopic no topic", removeFile,
+         act([](Catalogue& c) { c.remove(Level::Topic, 0x0FFF); }), kNoResult,
+         same("Сообщение", "Не выбрана тема", Exclamation)},
         {"deleteTopic with lessons",
          fillLessons,
-         act([](Catalogue& c) { c.deleteTopic(0x00FF); }),
+         act([](Catalogue& c) { c.remove(Level::Topic, 0x00FF); }),
          kNoResult,
          {"Сообщение", "Сначала удалите из темы уроки",
           "Удаление возможно при пустом списке уроков", std::nullopt, Information}},
-        {"deleteLesson no lesson", removeFile, act([](Catalogue& c) { c.deleteLesson(0x00FF); }),
-         kNoResult, same("Внимание!", "Не выбран урок", Exclamation)},
+        {"deleteLesson no lesson", removeFile,
+         act([](Catalogue& c) { c.remove(Level::Lesson, 0x00FF); }), kNoResult,
+         same("Внимание!", "Не выбран урок", Exclamation)},
         {"deleteLesson with tests",
          fillTests,
-         act([](Catalogue& c) { c.deleteLesson(0x000F); }),
+         act([](Catalogue& c) { c.remove(Level::Lesson, 0x000F); }),
          kNoResult,
          {"Сообщение", "Сначала удалите из урока тесты",
           "Удаление возможно при пустом списке тестов", std::nullopt, Information}},
-        {"deleteTest no test", removeFile, act([](Catalogue& c) { c.deleteTest(0x000F); }),
+        {"deleteTest no test", removeFile, act([](Catalogue& c) { c.remove(Level::Test, 0x000F); }),
          kNoResult, same("Сообщение", "Не выбран тест", Exclamation)},
     };
 }

@@ -43,7 +43,7 @@ void buildSmallBase() {
     const CatalogueCode physics = code::make(catalogue.addSubject(cp866("Физика")));
     catalogue.addSubject(cp866("Химия"));
     const CatalogueCode biology = code::make(catalogue.addSubject(cp866("Биология")));
-    catalogue.deleteSubject(code::make(1));
+    catalogue.remove(Level::Subject, code::make(1));
     catalogue.addTopic(biology, cp866("Клетка"));
     const CatalogueCode optics = code::make(0, catalogue.addTopic(physics, cp866("Оптика")));
     const CatalogueCode lenses = code::make(0, 0, catalogue.addLesson(optics, cp866("Линзы")));

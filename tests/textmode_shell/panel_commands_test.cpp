@@ -438,7 +438,7 @@ TEST_F(CommandsTest, OkRunsTheWindowOfTheChosenMode) {
         SCOPED_TRACE(c.mode);
         calls.clear();
         notices.seen.clear();
-        if (c.unlocked && !state.devUnlocked) unlock();
+        if (c.unlocked && !panel().devLock().unlocked()) unlock();
         if (!c.unlocked) panel().lock();
         state.currentCode = c.code;
         panel().modeButtons().setData(static_cast<std::uint16_t>(c.mode));

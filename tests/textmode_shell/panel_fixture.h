@@ -90,7 +90,7 @@ class PanelTest : public klio::testing::TempDirTest {
     void unlock() {
         typeInto(panel().passwordLine(), "529471");
         keyInto(panel().passwordLine(), tui::kbEnter);
-        ASSERT_TRUE(state.devUnlocked);
+        ASSERT_TRUE(panel().devLock().unlocked());
     }
 
     // Puts `name` into the level's line and adds it, as the teacher does.

@@ -38,7 +38,7 @@ TEST_F(PanelTest, StartsLockedWithNothingChosenUnderItsTitle) {
     EXPECT_EQ(state.currentCode, kNoCode);
     EXPECT_EQ(state.currentStudent, kNoStudent);
     EXPECT_EQ(state.currentField, 0);
-    EXPECT_FALSE(state.devUnlocked);
+    EXPECT_FALSE(panel().devLock().unlocked());
     EXPECT_EQ(panel().modeButtons().getData(), 0);
     EXPECT_EQ(rows(), std::vector<std::string>{""});
     const std::string screen = screenText();
@@ -110,7 +110,7 @@ TEST_F(PanelTest, OnlySixCharactersAreCheckedAndAWrongOneEmptiesTheLine) {
         panel().passwordLine().setData("");
         typeInto(panel().passwordLine(), c.typed);
         keyInto(panel().passwordLine(), kbEnter);
-        EXPECT_EQ(state.devUnlocked, c.unlocks);
+        EXPECT_EQ(panel().devLock().unlocked(), c.unlocks);
         EXPECT_EQ(panel().passwordLine().TInputLine::getData(), c.starsLeft);
         EXPECT_TRUE(notices.seen.empty());
     }
@@ -121,7 +121,7 @@ TEST_F(PanelTest, ThePasswordButtonSubmitsToo) {
     TEvent e = TEvent::command(cmPassword);
     panel().handleEvent(e);
     EXPECT_EQ(e.what, evNothing);
-    EXPECT_TRUE(state.devUnlocked);
+    EXPECT_TRUE(panel().devLock().unlocked());
 }
 
 TEST_F(PanelTest, UnlockShowsTheHiddenGroupAndClearsEverything) {
@@ -152,7 +152,7 @@ TEST_F(PanelTest, LockHidesTheGroupAgainAndResetsTheChoice) {
     add(Level::Subject, "Физика");
     panel().modeButtons().setData(0);
     panel().lock();
-    EXPECT_FALSE(state.devUnlocked);
+    EXPECT_FALSE(panel().devLock().unlocked());
     EXPECT_FALSE(panel().children()[19]->visible());
     EXPECT_TRUE(panel().passwordLine().visible());
     EXPECT_EQ(rows(), std::vector<std::string>{""});

@@ -1,6 +1,6 @@
 // The test run in the text edition's windows: the question, one answering window per drawn
-// test, the mark box. The draw, the score and the mark themselves are the application layer's
-// and tested there.
+// test, the mark box. The sequence (who is refused, when the question is put), the draw, the
+// score and the mark are the application layer's and tested there.
 
 #include "textmode/testrun/test_procedure.h"
 
@@ -95,18 +95,6 @@ TEST_F(TestProcedureTest, EachWindowStartsItsOwnCountdown) {
     expectMarkBox(2);
     run(false);
     EXPECT_EQ(h->pending(), 0u);
-}
-
-TEST_F(TestProcedureTest, RatingWithoutAStudentAsksNothing) {
-    chooseLesson({normal("T1"), normal("T2"), normal("T3")});
-    state.currentStudent = student::make(0);  // a group, but nobody in it
-    h->key(tui::kbAltN);
-    run(true);
-    EXPECT_EQ(h->pending(), 1u);  // the question was never put
-    ASSERT_EQ(notices.seen.size(), 1u);
-    EXPECT_EQ(notices.seen[0].tmTitle, "Внимание!");
-    EXPECT_EQ(notices.seen[0].tmText,
-              "Выберите группу и себя в группе для тестирования на оценку с занесением в журнал");
 }
 
 TEST_F(TestProcedureTest, WithoutALessonOnlyTheQuestionIsAsked) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <system_error>
 
+#include "app/ok_dispatch.h"
+#include "app/refusals.h"
+#include "app/run.h"
 #include "common/codepage.h"
-#include "kb/compaction.h"
 #include "textmode/shell/commands.h"
 #include "tui/app.h"
 #include "tui/cp866.h"
@@ -17,41 +19,12 @@ using namespace tui;
 namespace {
 
 constexpr const char* kAttention = "Внимание!";
-// The first letter is a Latin O, as in every box of this title.
-constexpr const char* kEditError = "Oшибка редактирования";
-
-// The panel's own words for each level, in chain order.
-struct LevelWords {
-    const char* tooLongTitle;
-    const char* tooLong;
-    const char* taken;
-    const char* beforeParent;  // nullptr: the level heads its chain
-};
-
-constexpr std::array<LevelWords, kLevelCount> kWords{{
-    {kEditError, "Слишком длинное имя предмета", "Больше фантазии! Предмет с таким именем уже есть",
-     nullptr},
-    {kAttention, "Слишком длинное имя темы", "Больше фантазии! Тема с таким именем уже есть",
-     "Нельзя выбирать тему раньше предмета"},
-    {kAttention, "Слишком длинное имя урока", "Больше фантазии! Урок с таким именем уже есть",
-     "Нельзя выбирать урок раньше темы"},
-    {kAttention, "Слишком длинное имя теста", "Больше фантазии! Тест с таким именем уже есть",
-     "Нельзя выбирать тест раньше урока"},
-    {kAttention, "Слишком длинное имя группы", "Больше фантазии! Группа с таким именем уже есть",
-     nullptr},
-    {kAttention, "Слишком длинное имя студента", "Больше фантазии! Студент с таким именем уже есть",
-     "Нельзя выбирать студента раньше группы"},
-}};
 
 // The list command of each level, in chain order.
 constexpr std::array<std::uint16_t, kLevelCount> kListCommands{
     cmPickSubject, cmPickTopic, cmPickLesson, cmPickTest, cmPickGroup, cmPickStudent};
 
 constexpr std::size_t kPickedTextMax = 65;
-
-const LevelWords& wordsOf(Level level) {
-    return kWords[static_cast<std::size_t>(level)];
-}
 
 }  // namespace
 
@@ -63,12 +36,12 @@ TControlPanel::TControlPanel(PanelSetup setup)
     state().currentCode = kNoCode;
     state().currentStudent = kNoStudent;
     buildControls();
-    setUnlockedGroup(state().devUnlocked);
+    setUnlockedGroup(devLock_.unlocked());
     list_->newList({""});
 }
 
 TControlPanel::~TControlPanel() {
-    setup_.session.compaction() = compactTouchedStores(state());
+    setup_.session.compaction() = app::compactTouchedStores(setup_.session);
 }
 
 void TControlPanel::buildControls() {
@@ -165,12 +138,8 @@ void TControlPanel::handleEvent(TEvent& event) {
     clearEvent(event);
 }
 
-void TControlPanel::report(const char* title, const char* text) {
-    Notice notice;
-    notice.tmTitle = title;
-    notice.tmText = text;
-    notice.winText = text;
-    setup_.session.notices().report(notice);
+void TControlPanel::report(const Notice& notice) {
+    tell(setup_.session.notices(), notice);
 }
 
 // ---- commands --------------------------------------------------------------------------------
@@ -184,7 +153,7 @@ void TControlPanel::showList(Level level) {
     selection_.enter(level);
     emptyLinesFrom(level);
     if (const auto parent = selection_.missingParent(level)) {
-        report(kAttention, wordsOf(level).beforeParent);
+        report(app::refusals::parentFirst(level));
         showList(*parent);
         return;
     }
@@ -197,7 +166,7 @@ void TControlPanel::pick() {
     const int row = list_->focusedItem();
     std::string text = list_->getText(row).substr(0, kPickedTextMax);
     if (text.empty() || text.front() == ' ') {
-        report(kAttention, "А выбирать-то нечего...");
+        report(app::refusals::nothingToPick());
         return;
     }
     if (!selection_.pick(row)) return;
@@ -212,35 +181,22 @@ void TControlPanel::cancelChoice() {
 }
 
 void TControlPanel::addItem() {
-    if (!state().devUnlocked) return;
+    if (!devLock_.unlocked()) return;
     const auto level = selection_.current();
     if (!level) return;
     selection_.add(*level, line(*level).getData());
 }
 
 void TControlPanel::renameItem() {
-    if (!state().devUnlocked) return;
+    if (!devLock_.unlocked()) return;
     const auto level = selection_.current();
     if (!level) return;
     const std::string text = line(*level).getData();
     const int row = list_->focusedItem();
-    switch (selection_.checkRename(*level, text, row)) {
-        case app::RenameCheck::Empty:
-            if (*level == Level::Lesson || *level == Level::Test)
-                messageBox(cp866("Не задано новое название"), mfWarning | mfOKButton);
-            else
-                report(kEditError, "Не задано новое название");
-            return;
-        case app::RenameCheck::TooLong:
-            report(wordsOf(*level).tooLongTitle, wordsOf(*level).tooLong);
-            return;
-        case app::RenameCheck::Taken:
-            report(kAttention, wordsOf(*level).taken);
-            return;
-        case app::RenameCheck::NoRow:  // a row of the progress report names no slot
-            return;
-        case app::RenameCheck::Ok:
-            break;
+    if (const auto refused =
+            app::refusals::renameRefused(selection_.checkRename(*level, text, row), *level)) {
+        report(*refused);
+        return;
     }
     selection_.rename(*level, row, text);
     showList(*level);
@@ -248,7 +204,7 @@ void TControlPanel::renameItem() {
 }
 
 void TControlPanel::deleteItem() {
-    if (!state().devUnlocked) return;
+    if (!devLock_.unlocked()) return;
     const std::uint16_t answer =
         msgBox(TRect(0, 0, 0, 0), cp866(kAttention), cp866(" Подтвердите удаление - ОК"),
                mfOKButton | mfCancelButton);
@@ -266,28 +222,28 @@ void TControlPanel::resetChoice() {
 }
 
 void TControlPanel::submitPassword() {
-    if (setup_.password.locked()) {
+    if (const auto refused = devLock_.refusal()) {
         password_->setData("");
-        report(kAttention, setup_.password.lockReason().c_str());
+        report(*refused);
         return;
     }
+    // One character more than a password has, so that a longer text is not taken for one.
     std::string typed = password_->getData().substr(0, PasswordSetting::kLength + 1);
-    const bool rightLength = typed.size() == PasswordSetting::kLength;
-    const bool right = rightLength && setup_.password.matches(cp::cp866ToUtf8(typed));
+    std::string utf8 = cp::cp866ToUtf8(typed);
+    const app::DevLock::Verdict verdict = devLock_.check(utf8);
     std::fill(typed.begin(), typed.end(), '\0');
-    if (!rightLength) return;
-    if (!right) {
+    std::fill(utf8.begin(), utf8.end(), '\0');
+    if (verdict == app::DevLock::Verdict::Incomplete) return;
+    if (verdict == app::DevLock::Verdict::Wrong) {
         password_->setData("");
-        state().devUnlocked = false;
         return;
     }
     resetChoice();
     setUnlockedGroup(true);
-    state().devUnlocked = true;
 }
 
 void TControlPanel::lock() {
-    state().devUnlocked = false;
+    devLock_.lock();
     selection_.listEmptied();
     setUnlockedGroup(false);
     resetChoice();
@@ -297,27 +253,13 @@ void TControlPanel::runMode() {
     state().workMode = modes_->getData();
     Session& session = setup_.session;
     const ModeRunners& modes = setup_.modes;
-    switch (state().workMode) {
-        case kModeDevelopment:
-            if (!state().devUnlocked) return;
-            if (code::test(state().currentCode) != code::kNone) {
-                if (modes.testEditor) modes.testEditor(session);
-            } else if (code::lesson(state().currentCode) != code::kNone) {
-                if (modes.lessonEditor) modes.lessonEditor(session);
-            } else {
-                report(kAttention, "Выберите тест или урок для разработки");
-            }
-            break;
-        case kModeStudy:
-            if (modes.study) modes.study(session);
-            break;
-        case kModeSelfTest:
-        case kModeRating:
-            if (modes.testProcedure) modes.testProcedure(session, state().workMode == kModeRating);
-            break;
-        default:
-            break;
-    }
+    app::ModeRunners runners;
+    if (modes.testEditor) runners.testEditor = [&] { modes.testEditor(session); };
+    if (modes.lessonEditor) runners.lessonEditor = [&] { modes.lessonEditor(session); };
+    if (modes.study) runners.study = [&] { modes.study(session); };
+    if (modes.testProcedure)
+        runners.testRun = [&](bool rating) { modes.testProcedure(session, rating); };
+    app::runOk(session, devLock_, runners);
 }
 
 void TControlPanel::showReport() {

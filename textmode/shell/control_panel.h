@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dev_lock.h"
 #include "app/selection.h"
 #include "common/password.h"
 #include "textmode/session.h"
@@ -69,10 +70,11 @@ class TControlPanel : public tui::TDialog {
     TPasswordLine& passwordLine() const { return *password_; }
     TModeButtons& modeButtons() const { return *modes_; }
     ProgramState& state() const { return setup_.session.state(); }
+    const app::DevLock& devLock() const { return devLock_; }
 
   private:
     void buildControls();
-    void report(const char* title, const char* text);
+    void report(const Notice& notice);
     void setUnlockedGroup(bool unlocked);
     void resetChoice();
     // Empties the input lines of the level and of the deeper levels of its chain.
@@ -81,6 +83,7 @@ class TControlPanel : public tui::TDialog {
 
     PanelSetup setup_;
     app::Selection selection_;
+    app::DevLock devLock_{setup_.password};
     TPasswordLine* password_ = nullptr;
     tui::TButton* passwordButton_ = nullptr;
     TModeButtons* modes_ = nullptr;

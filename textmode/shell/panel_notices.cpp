@@ -18,6 +18,15 @@ void TuiNotices::report(const Notice& notice) {
                 cp::utf8ToCp866(notice.tmText), tui::mfOKButton);
 }
 
+void tell(Notices& notices, const Notice& notice) {
+    if (notice.tmText.empty()) return;
+    if (notice.tmPlainBox) {
+        tui::messageBox(cp::utf8ToCp866(notice.tmText), tui::mfWarning | tui::mfOKButton);
+        return;
+    }
+    notices.report(notice);
+}
+
 void PanelRefresh::refreshLevel(Level level, int, const std::string&, bool) {
     if (panel_) panel_->showList(level);
 }

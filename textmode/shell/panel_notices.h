@@ -14,6 +14,10 @@ class TuiNotices final : public Notices {
     void report(const Notice& notice) override;
 };
 
+// A refusal of the rules told through `notices`: nothing when it has no text-mode words, and the
+// framework's plain warning box, outside `notices`, when it asks for that box.
+void tell(Notices& notices, const Notice& notice);
+
 class TControlPanel;
 
 // Forwards the data layer's refresh requests to the panel once it exists; until then (and after

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/test_run_sequence.h"
 #include "common/codepage.h"
 #include "textmode/testrun/answer_dialog.h"
 #include "tui/tui.h"
@@ -11,16 +12,6 @@ namespace klio::textmode {
 using namespace tui;
 
 namespace {
-
-Notice attention(const char* text) {
-    Notice notice;
-    notice.tmTitle = "Внимание!";
-    notice.tmText = text;
-    notice.winText = text;
-    notice.winCaption = std::nullopt;
-    notice.winIcon = WinIcon::Exclamation;
-    return notice;
-}
 
 // Asks for the level; nullopt when the question was never answered (the input has ended).
 std::optional<bool> askForHardTests() {
@@ -42,32 +33,29 @@ bool answerTest(Session& session, CatalogueCode test) {
     return app->desktop()->execView(dialog) != cmInputClosed;
 }
 
+// The questions and the windows of the text edition for the application layer's sequence.
+class TextAnswers final : public app::TestRunAnswers {
+  public:
+    explicit TextAnswers(Session& session) : session_(session) {}
+    std::optional<bool> askHard() override { return askForHardTests(); }
+    bool answer(CatalogueCode test) override { return answerTest(session_, test); }
+    void refuse(const Notice& refusal) override { session_.notices().report(refusal); }
+    void showMark(const app::TestRunSequence& run) override {
+        // A lost mark says so on a second line, in a box wide enough for it.
+        const TRect box = run.markLost() ? TRect(24, 7, 56, 14) : TRect(26, 7, 54, 13);
+        msgBox(box, cp::utf8ToCp866("Внимание!"), cp::utf8ToCp866(run.markText()), mfOKButton);
+    }
+
+  private:
+    Session& session_;
+};
+
 }  // namespace
 
 void runTestProcedure(Session& session, bool rating, app::RandomSource& random) {
-    using Refusal = app::TestRun::Refusal;
-    app::TestRun run(session, rating);
-    if (run.checkStudent()) {
-        session.notices().report(attention(
-            "Выберите группу и себя в группе для тестирования на оценку с занесением в журнал"));
-        return;
-    }
-    const std::optional<bool> hard = askForHardTests();
-    if (!hard) return;
-    if (const auto refusal = run.prepare(*hard)) {
-        if (*refusal == Refusal::TooFewTests)
-            session.notices().report(
-                attention("Отсутствует необходимое количество тестов по этому уроку"));
-        return;
-    }
-    for (int i = 0; i < app::TestRun::kTestsPerRun; ++i) {
-        // A run cut short by the end of the program leaves the register alone.
-        if (!answerTest(session, run.draw(random))) return;
-    }
-    const int mark = run.finish();
-    // A lost mark says so on a second line, in a box wide enough for it.
-    const TRect box = run.markLost() ? TRect(24, 7, 56, 14) : TRect(26, 7, 54, 13);
-    msgBox(box, cp::utf8ToCp866("Внимание!"), cp::utf8ToCp866(run.markText(mark)), mfOKButton);
+    app::TestRunSequence run(session, rating, random);
+    TextAnswers answers(session);
+    app::runTestSequence(run, answers);
 }
 
 void runTestProcedure(Session& session, bool rating) {
