@@ -17,8 +17,8 @@ bool failed(const std::optional<CompactResult>& r) {
 
 }  // namespace
 
-ResortDialog::ResortDialog(QWidget* parent, Session& session, kb::Env& env)
-    : Dialog(kResortDialog, parent), session_(session), env_(env) {
+ResortDialog::ResortDialog(QWidget* parent, Session& session)
+    : Dialog(kResortDialog, parent), session_(session) {
     setVisible(id::kOk, false);
     respond(id::kYes, &ResortDialog::compact);
     respond(id::kNo, &ResortDialog::reject);
@@ -46,14 +46,16 @@ void ResortDialog::compact() {
     const ProgramState& state = session_.state;
     CompactionOutcome outcome;
     if (state.testsTouched) {
-        outcome.tests = compactStore(
-            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_, &outcome.failures);
+        outcome.tests = session_.kb.compactStore(
+            StoreKind::Tests, [this](StoreKind k, CatalogueCode c) { showNames(k, c); },
+            &outcome.failures);
     }
     for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     if (state.lessonsTouched) {
         setText(id::kTestName, QString());
-        outcome.lessons = compactStore(
-            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); }, env_, &outcome.failures);
+        outcome.lessons = session_.kb.compactStore(
+            StoreKind::Lessons, [this](StoreKind k, CatalogueCode c) { showNames(k, c); },
+            &outcome.failures);
     }
     for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     outcome_ = outcome;

@@ -16,7 +16,7 @@ class ResortDialog : public gui::Dialog {
   public:
     static constexpr int kBeeps = 5;
 
-    ResortDialog(QWidget* parent, Session& session, kb::Env& env = kb::systemEnv());
+    ResortDialog(QWidget* parent, Session& session);
 
     // What Yes did; nullopt while it has not run.
     const std::optional<CompactionOutcome>& outcome() const { return outcome_; }
@@ -28,7 +28,6 @@ class ResortDialog : public gui::Dialog {
     void finishCompaction();
 
     Session& session_;
-    kb::Env& env_;
     std::optional<CatalogueImage> names_;
     std::optional<CompactionOutcome> outcome_;
 };

@@ -60,7 +60,8 @@ std::size_t recordLength(StoreKind kind, const unsigned char* data, std::size_t 
 
 }  // namespace
 
-CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, kb::Env& env,
+CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& dir,
+                           kb::KnowledgeBaseLock* run, const CompactionProgress& progress,
                            std::vector<std::string>* failures) {
     const auto files =
         kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
@@ -70,16 +71,16 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     };
     // A base this user may only read: its compaction fails now and is told, rather than put
     // off as if another run were there (no later run of this user could do it either).
-    if (env.exists(files.index) && ::access(".", W_OK) != 0)
+    if (env.exists(dir, files.index) && !dir.writable())
         return fail("cannot write the knowledge base's directory (" + files.index +
                     "): " + std::strerror(errno));
-    const kb::ExclusiveForCompaction alone(env);
+    const kb::ExclusiveForCompaction alone(env, dir, run);
     if (!alone.held()) return CompactResult::PutOff;
-    if (!kb::recoverCompaction(files, env))
+    if (!kb::recoverCompaction(files, env, dir))
         return fail("cannot finish an interrupted compaction of " + files.records);
-    if (!env.exists(files.index)) return CompactResult::Skipped;
+    if (!env.exists(dir, files.index)) return CompactResult::Skipped;
 
-    const kb::ReadResult indexFile = kb::readFile(env, files.index, kb::kMaxIndexBytes);
+    const kb::ReadResult indexFile = kb::readFile(env, dir, files.index, kb::kMaxIndexBytes);
     if (!indexFile.read()) return fail("cannot read " + files.index);
     TSpravDict index;
     le::Reader indexReader(indexFile.bytes);
@@ -87,7 +88,7 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     // recovered by hand: leave the store as it is.
     if (!index.read(indexReader)) return CompactResult::Skipped;
 
-    auto records = kb::MappedFile::open(env, files.records, kb::kMaxRecordsBytes,
+    auto records = kb::MappedFile::open(env, dir, files.records, kb::kMaxRecordsBytes,
                                         kb::MappedFile::Pages::Whole);
     if (!records && !index.empty()) return fail("cannot read " + files.records);
     const unsigned char* data = records ? records->data() : nullptr;
@@ -96,8 +97,8 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     // The temporary index goes first: left alone beside no temporary record file, it would
     // read as a finished compaction.
     auto dropTemporaries = [&](const std::string& what) {
-        if (env.remove(files.tempIndex) || !env.exists(files.tempIndex))
-            env.remove(files.tempRecords);
+        if (env.remove(dir, files.tempIndex) || !env.exists(dir, files.tempIndex))
+            env.remove(dir, files.tempRecords);
         return fail(what);
     };
     auto writeFailed = [&](const std::string& file) {
@@ -105,10 +106,10 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     };
 
     // Created afresh, never through a file or symlink someone left under that name.
-    kb::File out(env, env.createNew(files.tempRecords));
+    kb::File out(env, env.createNew(dir, files.tempRecords));
     if (!out.valid()) return fail("cannot create " + files.tempRecords);
     // The new files take the old ones' mode and group, whatever this user's umask.
-    if (const auto mode = env.modeOf(files.records); mode && !env.setMode(out.get(), *mode))
+    if (const auto mode = env.modeOf(dir, files.records); mode && !env.setMode(out.get(), *mode))
         return writeFailed(files.tempRecords);
     BufferedOutput writer(env, out.get());
     std::uint64_t newOffset = 0;
@@ -140,9 +141,10 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     for (const IntDWORD key : unreadable) index.detach(*index.lookup(key));
 
     {
-        kb::File newIndex(env, env.createNew(files.tempIndex));
+        kb::File newIndex(env, env.createNew(dir, files.tempIndex));
         if (!newIndex.valid()) return dropTemporaries("cannot create " + files.tempIndex);
-        if (const auto mode = env.modeOf(files.index); mode && !env.setMode(newIndex.get(), *mode))
+        if (const auto mode = env.modeOf(dir, files.index);
+            mode && !env.setMode(newIndex.get(), *mode))
             return writeFailed(files.tempIndex);
         const std::string bytes = index.bytes();
         if (!env.writeAt(newIndex.get(), 0, bytes.data(), bytes.size()))
@@ -152,31 +154,33 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     }
     records.reset();
 
-    if (!env.rename(files.tempRecords, files.records))
+    if (!env.rename(dir, files.tempRecords, files.records))
         return dropTemporaries("cannot rename " + files.tempRecords + " to " + files.records);
     bool ok = true;
-    if (!env.syncDirectoryOf(files.records)) {
+    if (!env.syncDirectoryOf(dir, files.records)) {
         fail("cannot flush the directory of " + files.records);
         ok = false;
     }
     // From here on the new records are in place: the new index must follow them. Should this
     // rename fail, the temporary index stays and the next run alone finishes the job.
-    if (!env.rename(files.tempIndex, files.index))
+    if (!env.rename(dir, files.tempIndex, files.index))
         return fail("cannot rename " + files.tempIndex + " to " + files.index);
-    if (!env.syncDirectoryOf(files.index)) {
+    if (!env.syncDirectoryOf(dir, files.index)) {
         fail("cannot flush the directory of " + files.index);
         ok = false;
     }
     return ok ? CompactResult::Done : CompactResult::Failed;
 }
 
-CompactionOutcome compactTouchedStores(const ProgramState& state,
-                                       const CompactionProgress& progress, kb::Env& env) {
+CompactionOutcome compactTouchedStores(const ProgramState& state, kb::Env& env,
+                                       const kb::Directory& dir, kb::KnowledgeBaseLock* run,
+                                       const CompactionProgress& progress) {
     CompactionOutcome outcome;
     if (state.testsTouched)
-        outcome.tests = compactStore(StoreKind::Tests, progress, env, &outcome.failures);
+        outcome.tests = compactStore(StoreKind::Tests, env, dir, run, progress, &outcome.failures);
     if (state.lessonsTouched)
-        outcome.lessons = compactStore(StoreKind::Lessons, progress, env, &outcome.failures);
+        outcome.lessons =
+            compactStore(StoreKind::Lessons, env, dir, run, progress, &outcome.failures);
     return outcome;
 }
 

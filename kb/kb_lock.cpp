@@ -1,29 +1,24 @@
 #include "kb/kb_lock.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "kb/store_files.h"
 
 namespace klio::kb {
-namespace {
-KnowledgeBaseLock* gRunLock = nullptr;
-}
 
-KnowledgeBaseLock::KnowledgeBaseLock(Env& env, std::string catalogue)
-    : env_(env), path_(std::move(catalogue)) {}
+KnowledgeBaseLock::KnowledgeBaseLock(Env& env, const Directory& dir, std::string catalogue)
+    : env_(env), dir_(dir), path_(std::move(catalogue)) {}
 
 KnowledgeBaseLock::~KnowledgeBaseLock() {
-    if (gRunLock == this) gRunLock = nullptr;
     if (held_ != Held::None) env_.unlock(file_.get(), kKnowledgeBaseLockOffset, 1);
 }
 
 bool KnowledgeBaseLock::open() {
     if (file_.valid()) return true;
     // Read-only when that is all this user may do: such a run can still hold the lock shared.
-    int fd = env_.openExisting(path_, Env::Access::ReadWrite);
+    int fd = env_.openExisting(dir_, path_, Env::Access::ReadWrite);
     if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = env_.openExisting(path_, Env::Access::Read);
+        fd = env_.openExisting(dir_, path_, Env::Access::Read);
     file_ = File(env_, fd);
     return file_.valid();
 }
@@ -51,26 +46,19 @@ void KnowledgeBaseLock::release() {
     file_ = File();
 }
 
-KnowledgeBaseLock* KnowledgeBaseLock::ofRun() {
-    return gRunLock;
-}
-
-void KnowledgeBaseLock::markAsRun() {
-    gRunLock = this;
-}
-
-ExclusiveForCompaction::ExclusiveForCompaction(Env& env, const std::string& catalogue)
-    : run_(KnowledgeBaseLock::ofRun()) {
+ExclusiveForCompaction::ExclusiveForCompaction(Env& env, const Directory& dir,
+                                               KnowledgeBaseLock* run, const std::string& catalogue)
+    : run_(run != nullptr && run->held() ? run : nullptr) {
     if (run_ != nullptr) {
         held_ = run_->tryExclusive();
         return;
     }
     // Every run makes the catalogue before it takes its lock: without one, no run is there.
-    if (!env.exists(catalogue)) {
+    if (!env.exists(dir, catalogue)) {
         held_ = true;
         return;
     }
-    own_.emplace(env, catalogue);
+    own_.emplace(env, dir, catalogue);
     held_ = own_->tryExclusive();
 }
 
@@ -78,41 +66,23 @@ ExclusiveForCompaction::~ExclusiveForCompaction() {
     if (run_ != nullptr && held_) run_->holdShared();
 }
 
-bool isLeftTemporary(const std::string& name) {
-    // Index saves, and the first making of the catalogue and the register (made whole under a
-    // temporary name, then linked into place).
-    for (const std::string& file : {StoreFiles::lessons().index, StoreFiles::tests().index,
-                                    StoreFiles::lessons().catalogue, std::string("jurnal.txt")}) {
-        const std::string prefix = file + ".";
-        if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp") &&
-            name.find_first_not_of("0123456789-", prefix.size()) == name.size() - 4)
-            return true;
-    }
-    return false;
-}
-
 namespace {
 
-void removeLeftTemporaries(Env& env) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-        const std::string name = entry.path().filename().string();
-        if (isLeftTemporary(name)) env.remove(name);
-    }
+void removeLeftTemporaries(Env& env, const Directory& dir) {
+    for (const std::string& name : dir.entries())
+        if (isLeftTemporary(name)) env.remove(dir, name);
 }
 
 }  // namespace
 
-bool startRun(KnowledgeBaseLock& lock, Env& env) {
+bool startRun(KnowledgeBaseLock& lock, Env& env, const Directory& dir) {
     if (lock.tryExclusive()) {
         // Alone: whatever a compaction or an index save left is no one's work in progress.
-        recoverCompaction(StoreFiles::tests(), env);
-        recoverCompaction(StoreFiles::lessons(), env);
-        removeLeftTemporaries(env);
+        recoverCompaction(StoreFiles::tests(), env, dir);
+        recoverCompaction(StoreFiles::lessons(), env, dir);
+        removeLeftTemporaries(env, dir);
     }
-    if (!lock.holdShared()) return false;
-    lock.markAsRun();
-    return true;
+    return lock.holdShared();
 }
 
 }  // namespace klio::kb

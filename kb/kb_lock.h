@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kb/env.h"
+#include "kb/file_names.h"
 
 namespace klio::kb {
 
@@ -14,7 +15,8 @@ inline constexpr std::uint64_t kKnowledgeBaseLockOffset = std::uint64_t{1} << 40
 
 class KnowledgeBaseLock {
   public:
-    explicit KnowledgeBaseLock(Env& env = systemEnv(), std::string catalogue = "predmets.txt");
+    // The lock of the knowledge base in `dir` (which must outlive it).
+    KnowledgeBaseLock(Env& env, const Directory& dir, std::string catalogue = kCatalogueFile);
     KnowledgeBaseLock(const KnowledgeBaseLock&) = delete;
     KnowledgeBaseLock& operator=(const KnowledgeBaseLock&) = delete;
     ~KnowledgeBaseLock();
@@ -26,31 +28,29 @@ class KnowledgeBaseLock {
     // is there. False then.
     bool tryExclusive();
     bool exclusive() const { return held_ == Held::Exclusive; }
-    // Lets the lock go and closes the file, so that the next hold opens "predmets.txt" of the
-    // directory current then (a run that moves to another knowledge base).
+    bool held() const { return held_ != Held::None; }
+    // Lets the lock go and closes the file, so that the next hold opens "predmets.txt" of
+    // whatever directory `dir` holds then (a knowledge base that moves to another directory).
     void release();
-
-    // The lock this process's run holds, if any: compaction changes that one, since a second
-    // open of the file would be refused by the run's own shared lock.
-    static KnowledgeBaseLock* ofRun();
-    // Registers this lock as the run's (until it is destroyed).
-    void markAsRun();
 
   private:
     bool open();
 
     enum class Held { None, Shared, Exclusive };
     Env& env_;
+    const Directory& dir_;
     std::string path_;
     File file_;
     Held held_ = Held::None;
 };
 
-// For one compaction: the run's lock made exclusive (and shared again afterwards), or, in a
-// process without a run lock, a lock of its own. held() is false when another run is there.
+// For one compaction: the run's lock made exclusive (and shared again afterwards), or, where
+// no run holds the knowledge base in this process (`run` null or not held), a lock of its own.
+// held() is false when another run is there.
 class ExclusiveForCompaction {
   public:
-    explicit ExclusiveForCompaction(Env& env, const std::string& catalogue = "predmets.txt");
+    ExclusiveForCompaction(Env& env, const Directory& dir, KnowledgeBaseLock* run,
+                           const std::string& catalogue = kCatalogueFile);
     ~ExclusiveForCompaction();
     ExclusiveForCompaction(const ExclusiveForCompaction&) = delete;
     ExclusiveForCompaction& operator=(const ExclusiveForCompaction&) = delete;
@@ -63,15 +63,9 @@ class ExclusiveForCompaction {
     bool held_ = false;
 };
 
-// The name of the temporary file an index replacement, or the first making of the catalogue or
-// the register, makes ("urok.spr.PID-N.tmp"): found in the knowledge base, it was left by a
-// program killed before its rename.
-bool isLeftTemporary(const std::string& name);
-
 // At the start of a run: with no other run there, finishes an interrupted compaction of both
-// stores and removes what an abandoned one or a killed index save left (in the current
-// directory, the knowledge base); then holds the lock shared for the run.
-// False (nothing else done) when the lock could not be had.
-bool startRun(KnowledgeBaseLock& lock, Env& env = systemEnv());
+// stores and removes what an abandoned one or a killed index save left in `dir`; then holds
+// the lock shared for the run. False (nothing else done) when the lock could not be had.
+bool startRun(KnowledgeBaseLock& lock, Env& env, const Directory& dir);
 
 }  // namespace klio::kb

@@ -52,10 +52,10 @@ struct StoreFiles {
 // that stopped between the two left the new index under its temporary name with no temporary
 // record file: it is the index that matches the record file. Readers read it there; only a
 // holder of the knowledge base's exclusive lock may finish the rename.
-bool compactionPending(const StoreFiles& files, Env& env);
+bool compactionPending(const StoreFiles& files, Env& env, const Directory& dir);
 // Under the exclusive lock: finishes an interrupted compaction and removes the temporaries of
 // an abandoned one. False when a step failed.
-bool recoverCompaction(const StoreFiles& files, Env& env);
+bool recoverCompaction(const StoreFiles& files, Env& env, const Directory& dir);
 
 class RecordFiles {
   public:
@@ -63,8 +63,8 @@ class RecordFiles {
     // The offsets of the records of one batch, in the order they were given.
     using BatchChange = std::function<void(TSpravDict&, const std::vector<std::uint32_t>& offsets)>;
 
-    RecordFiles(StoreFiles files, Notices& notices, Env& env = systemEnv())
-        : files_(std::move(files)), notices_(notices), env_(env) {}
+    RecordFiles(StoreFiles files, Notices& notices, Env& env, const Directory& dir)
+        : files_(std::move(files)), notices_(notices), env_(env), dir_(dir) {}
 
     const StoreFiles& files() const { return files_; }
 
@@ -184,6 +184,7 @@ class RecordFiles {
     StoreFiles files_;
     Notices& notices_;
     Env& env_;
+    const Directory& dir_;
 };
 
 }  // namespace klio::kb

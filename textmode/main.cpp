@@ -14,7 +14,7 @@
 #include "app/knowledge_base.h"
 #include "common/password.h"
 #include "common/state.h"
-#include "kb/kb_lock.h"
+#include "kb/env.h"
 #include "textmode/session.h"
 #include "textmode/shell/command_line.h"
 #include "textmode/shell/panel_app.h"
@@ -33,7 +33,7 @@ void reportCompaction(const CompactionOutcome& outcome) {
     for (const std::string& failure : outcome.failures) std::cerr << "  " << failure << '\n';
 }
 
-int runPanel() {
+int runPanel(kb::Directory dir) {
     // Checked before the data files are made, so that a run without a terminal leaves nothing.
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::cerr << "kliodos: стандартные ввод и вывод должны быть терминалом\n";
@@ -43,19 +43,19 @@ int runPanel() {
     // the program and the text being typed with it.
     std::signal(SIGXFSZ, SIG_IGN);
     // A base that can be neither opened nor made is refused in one line that says why.
-    if (const auto fault = app::unusableBase()) {
+    if (const auto fault = app::unusableBase(dir)) {
         std::cerr << "kliodos: " << *fault << '\n';
         return 1;
     }
     ProgramState state;
     TuiNotices notices;
     PanelRefresh refresh;
-    app::KnowledgeBase session(app::Edition::Text, notices, refresh, state);
+    app::KnowledgeBase session(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                               std::move(dir));
     // Held for the whole run: other runs may share the knowledge base; a compaction waits for
     // the last one out.
-    kb::KnowledgeBaseLock kbLock;
-    if (!kb::startRun(kbLock)) {
-        std::cerr << "kliodos: " << app::startRefusal() << '\n';
+    if (!session.startRun()) {
+        std::cerr << "kliodos: " << app::startRefusal(session.directory()) << '\n';
         return 1;
     }
     const PasswordSetting password = PasswordSetting::load(&std::cerr);
@@ -67,10 +67,11 @@ int runPanel() {
         return 1;
     }
     {
-        TPanelApp app(
-            std::move(backend),
-            PanelSetup{session, password, standardModeRunners(), app::guideFiles(app::Edition::Text, KLIO_DATA_DIR)},
-            refresh);
+        TPanelApp app(std::move(backend),
+                      PanelSetup{session, password, standardModeRunners(),
+                                 app::guideFiles(app::Edition::Text, KLIO_DATA_DIR,
+                                                 session.directory().path())},
+                      refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
     reportCompaction(session.compaction());
@@ -102,9 +103,12 @@ int main(int argc, char** argv) {
         case CommandLine::Action::Run:
             break;
     }
-    if (const auto refused = app::enterDirectory(cmd.directory)) {
-        std::cerr << "kliodos: " << *refused << '\n';
+    // The one look at the current directory: the knowledge base is the directory named from it.
+    std::string refused;
+    auto dir = app::openBaseDirectory(cmd.directory, refused);
+    if (!dir) {
+        std::cerr << "kliodos: " << refused << '\n';
         return 1;
     }
-    return runPanel();
+    return runPanel(std::move(*dir));
 }

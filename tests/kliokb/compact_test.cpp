@@ -9,6 +9,7 @@
 #include "kliokb/exit_status.h"
 #include "tests/kliokb/captured.h"
 #include "tests/kliokb/program_run.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
@@ -23,7 +24,8 @@ class CompactTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        kb = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state);
+        kb = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state,
+                                                  kb::systemEnv(), testing::openHere());
         lesson = makeLesson(*kb);
         LessonStore lessons = kb->lessonStore();
         TSpravDict index = lessons.loadIndex();
@@ -41,7 +43,7 @@ class CompactTest : public TempDirTest {
         kb.reset();
         TempDirTest::TearDown();
     }
-    static Captured compact(bool terminal = false) { return captured(runCompact, terminal); }
+    static Captured compact(bool terminal = false) { return capturedHere(runCompact, terminal); }
 
     RecordingNotices notices;
     RecordingRefresh refresh;
@@ -70,7 +72,8 @@ TEST_F(CompactTest, DropsDeadRecordsKeepsCurrentOnesAndShowsProgressOnATerminal)
 TEST_F(CompactTest, RefusesWhileAnotherProgramHoldsTheBaseAndChangesNothing) {
     const std::string lessonsBefore = readBytes("urok.txt");
     const std::string testsBefore = readBytes("test.txt");
-    kb::KnowledgeBaseLock other;  // as a kliodos or klio run holds it
+    const auto here = kb::Directory::open(".");
+    kb::KnowledgeBaseLock other(kb::systemEnv(), *here);  // as a kliodos or klio run holds it
     ASSERT_TRUE(other.holdShared());
 
     const ProgramRun run = runKliokb({"compact"}, dir());

@@ -71,7 +71,7 @@ TControlPanel::TControlPanel(PanelSetup setup)
 }
 
 TControlPanel::~TControlPanel() {
-    setup_.session.compaction() = compactTouchedStores(state());
+    setup_.session.compaction() = setup_.session.compactTouchedStores();
 }
 
 void TControlPanel::buildControls() {
