@@ -1,10 +1,9 @@
 #pragma once
 // Choosing the knowledge base: the rows of the choice for a directory (the current knowledge base,
-// its parent, its subdirectories) and making a chosen directory the current one, with the data
-// files made there when missing. Rows keep the directory's name as it is on disk, so a name is
+// its parent, its subdirectories) and moving the knowledge base to a chosen directory, with the
+// data files made there when missing. Rows keep the directory's name as it is on disk, so a name is
 // used as it is whatever the edition can show of it.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,14 @@ struct BaseRow {
 
 // Row 0 "Текущая база знаний", "[..]" when `dir` has a parent, then "[name]" for every
 // subdirectory that is not hidden and is not the export's default directory, in name order.
-std::vector<BaseRow> baseRows(const std::filesystem::path& dir = ".");
+std::vector<BaseRow> baseRows(const kb::Directory& dir);
 
 enum class BaseChange { Unchanged, Changed, CannotEnter, CannotCreate };
 
-// Makes the row's directory the current one and creates its missing "predmets.txt" and
-// "jurnal.txt" through the knowledge base's own constructors. A directory that cannot be entered,
-// or in which the two files cannot be made, is reported and the knowledge base stays where it was.
+// Moves the knowledge base to the row's directory (a name relative to the knowledge base's own)
+// and creates its missing "predmets.txt" and "jurnal.txt" through the knowledge base's own
+// constructors. A directory that cannot be entered, or in which the two files cannot be made, is
+// reported and the knowledge base stays where it was.
 BaseChange chooseBase(KnowledgeBase& kb, const BaseRow& row);
 
 }  // namespace klio::app

@@ -45,14 +45,20 @@ ProgramArguments parseProgramArguments(const std::vector<std::string>& args,
     return result;
 }
 
-std::optional<std::string> enterDirectory(const std::string& directory, bool create) {
-    if (directory.empty()) return std::nullopt;
-    if (create && ::mkdir(directory.c_str(), 0777) != 0 && errno != EEXIST)
-        return directory + ": " + std::strerror(errno);
+std::optional<kb::Directory> openBaseDirectory(const std::string& directory, std::string& error,
+                                               bool create) {
+    const std::string name = directory.empty() ? "." : directory;
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        return std::nullopt;
+    };
+    if (create && ::mkdir(name.c_str(), 0777) != 0 && errno != EEXIST)
+        return fail(name + ": " + std::strerror(errno));
     std::error_code ec;
-    if (!std::filesystem::is_directory(directory, ec)) return directory + ": нет такого каталога";
-    if (::chdir(directory.c_str()) != 0) return directory + ": " + std::strerror(errno);
-    return std::nullopt;
+    if (!std::filesystem::is_directory(name, ec)) return fail(name + ": нет такого каталога");
+    auto opened = kb::Directory::open(name);
+    if (!opened) return fail(name + ": " + std::strerror(errno));
+    return opened;
 }
 
 }  // namespace klio::app

@@ -1,7 +1,7 @@
 #pragma once
 // What the programs share on their command line: options and at most one knowledge-base
-// directory ("--" ends the options), and entering that directory, where the data layer opens
-// its files by bare name.
+// directory ("--" ends the options), and opening that directory, in which the data layer
+// names its files.
 
 #include <algorithm>
 #include <initializer_list>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kb/directory.h"
 
 namespace klio::app {
 
@@ -29,8 +31,10 @@ struct ProgramArguments {
 ProgramArguments parseProgramArguments(const std::vector<std::string>& args,
                                        std::initializer_list<std::string_view> ownOptions);
 
-// Makes `directory` (empty: stay) the current directory; with `create` a missing one is made
-// first. nullopt when done, else why not, in Russian, naming the directory.
-std::optional<std::string> enterDirectory(const std::string& directory, bool create = false);
+// Opens `directory` (empty: the current directory), a name relative to the current directory
+// as it is at the call; with `create` a missing one is made first. nullopt after `error` was
+// set to why not, in Russian, naming the directory.
+std::optional<kb::Directory> openBaseDirectory(const std::string& directory, std::string& error,
+                                               bool create = false);
 
 }  // namespace klio::app

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/replace_file.h"
 #include "common/codepage.h"
 #include "kb/lessonstore.h"
 
@@ -36,7 +35,8 @@ class Writer {
 class Source {
   public:
     explicit Source(KnowledgeBase& kb)
-        : names_(kb.catalogue().load()), store_(kb.notices(), kb.state(), TextCodec::identity()) {}
+        : names_(kb.catalogue().load()),
+          store_(kb.notices(), kb.state(), TextCodec::identity(), kb.env(), kb.directory()) {}
 
     bool ok() const { return names_.has_value(); }
     const CatalogueImage& names() const { return *names_; }
@@ -147,13 +147,16 @@ ExportReport exportLessons(KnowledgeBase& kb, CatalogueCode chosen, const Export
     ExportReport report;
     const std::vector<ExportedFile> files = planExport(kb, chosen, options.oneFile, options.oem);
     if (files.empty()) return report;
-    const kb::File dir = openDirectory(options.directory, true);
-    if (!dir.valid()) {
+    const auto dir = kb::Directory::openMaking(options.directory, &kb.directory());
+    if (!dir) {
         report.failed.push_back(options.directory);
         return report;
     }
     for (const ExportedFile& f : files) {
-        if (replaceFileIn(dir.get(), f.name, f.bytes)) {
+        // A file exported onto any file system: written once renamed in, even where the
+        // directory cannot be flushed.
+        if (kb::replaceFile(kb.env(), *dir, f.name, f.bytes, {},
+                            kb::DirectorySync::WhereSupported)) {
             ++report.filesWritten;
         } else {
             report.failed.push_back(joinPath(options.directory, f.name));

@@ -16,7 +16,13 @@ namespace klio::app {
 // The file name of the edition's guide.
 const char* guideFileName(Edition edition);
 
+// `base` is the knowledge base's directory (see kb::Directory::path), whose copy comes first.
 std::vector<std::filesystem::path> guideFiles(Edition edition,
-                                              const std::filesystem::path& installedDataDir);
+                                              const std::filesystem::path& installedDataDir,
+                                              const std::filesystem::path& base);
+
+// The knowledge base's own copy, first of guideFiles(): to be put in front again when the
+// knowledge base moves to another directory.
+std::filesystem::path baseGuideFile(Edition edition, const std::filesystem::path& base);
 
 }  // namespace klio::app

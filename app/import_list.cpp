@@ -28,8 +28,9 @@ bool sameIgnoringLatinCase(const std::string& a, const std::string& b) {
 }
 
 // The file's bytes, never more than a list can hold; a FIFO or a symlink at the name is not read.
-std::optional<std::string> readListFile() {
-    kb::ReadResult read = kb::readFile(kb::systemEnv(), ImportList::kFileName, kLargestFile);
+std::optional<std::string> readListFile(const KnowledgeBase& kb) {
+    kb::ReadResult read =
+        kb::readFile(kb.env(), kb.directory(), ImportList::kFileName, kLargestFile);
     if (!read.read()) return std::nullopt;
     return std::move(read.bytes);
 }
@@ -42,7 +43,7 @@ Notice stopNotice(const std::string& text, WinIcon icon = WinIcon::Stop) {
 
 void ImportList::load() {
     items_.clear();
-    const auto bytes = readListFile();
+    const auto bytes = readListFile(kb_);
     if (!bytes) return;
     le::Reader in(*bytes);
     TStringArray lines;
@@ -61,7 +62,7 @@ bool ImportList::save() {
         bytes += static_cast<char>(stored.size());
         bytes += stored;
     }
-    if (kb::replaceFile(kb::systemEnv(), kFileName, bytes)) return true;
+    if (kb::replaceFile(kb_.env(), kb_.directory(), kFileName, bytes)) return true;
     kb_.notices().report(stopNotice(
         "Не удалось сохранить список внешних программ в файл import.txt в каталоге базы знаний."));
     return false;

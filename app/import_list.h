@@ -22,7 +22,7 @@ class ProgramLauncher {
 
 class ImportList {
   public:
-    static constexpr const char* kFileName = "import.txt";
+    static constexpr const char* kFileName = kb::kImportListFile;
     // What one stored line holds; the field takes more, and a longer item is refused at once.
     static constexpr std::size_t kLongestItem = 80;
     // The line count of the file is 16 bits.

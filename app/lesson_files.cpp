@@ -1,6 +1,5 @@
 #include "app/lesson_files.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,40 +36,50 @@ std::string LessonFiles::content(std::string_view name, const TStringArray& line
 }
 
 bool LessonFiles::makeDirectory() {
-    if (!directory_.empty()) return true;
+    if (handle_) return true;
     // mkdtemp makes the directory 0700 under a name no other user can have taken.
     std::string path = privateRoot() + "/klio-lessons-XXXXXX";
     if (!::mkdtemp(path.data())) return false;
+    handle_ = kb::Directory::open(path);
+    if (!handle_) {
+        ::rmdir(path.c_str());
+        return false;
+    }
     directory_ = std::move(path);
     return true;
 }
 
 std::optional<std::string> LessonFiles::write(std::string_view name, const TStringArray& lines) {
     if (!makeDirectory()) return std::nullopt;
+    // Readable by this user alone, whatever the umask.
+    const kb::FileMode own{0600, static_cast<unsigned>(::getegid())};
     for (int tries = 0; tries < kMaxTries; ++tries, ++next_) {
-        const std::string file = directory_ + "/" + kPrefix + std::to_string(next_) + kSuffix;
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        const std::string file = kPrefix + std::to_string(next_) + kSuffix;
+        kb::File out(env_, env_.createClosed(*handle_, file));
+        if (!out.valid()) {
             if (errno == EEXIST) continue;
             return std::nullopt;
         }
         const std::string bytes = content(name, lines);
-        const bool written = kb::systemEnv().writeAt(fd, 0, bytes.data(), bytes.size());
-        const bool closed = ::close(fd) == 0;
-        if (!written || !closed) {
-            ::unlink(file.c_str());
+        const bool written =
+            env_.setMode(out.get(), own) && env_.writeAt(out.get(), 0, bytes.data(), bytes.size());
+        if (!out.close() || !written) {
+            env_.remove(*handle_, file);
             return std::nullopt;
         }
         ++next_;
         written_.push_back(file);
-        return file;
+        return directory_ + "/" + file;
     }
     return std::nullopt;
 }
 
 void LessonFiles::removeAll() {
-    for (const std::string& file : written_) ::unlink(file.c_str());
+    if (handle_) {
+        for (const std::string& file : written_) env_.remove(*handle_, file);
+    }
     written_.clear();
+    handle_.reset();
     // Only an empty directory goes: one the user filled by hand keeps what is in it.
     if (!directory_.empty()) ::rmdir(directory_.c_str());
     directory_.clear();

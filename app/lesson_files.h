@@ -11,16 +11,20 @@
 #include <string_view>
 #include <vector>
 
+#include "kb/directory.h"
+#include "kb/env.h"
+#include "kb/file_names.h"
 #include "kb/stringarray.h"
 
 namespace klio::app {
 
 class LessonFiles {
   public:
-    static constexpr const char* kPrefix = "TMP";
-    static constexpr const char* kSuffix = ".$$$";
+    static constexpr const char* kPrefix = kb::kLessonFilePrefix;
+    static constexpr const char* kSuffix = kb::kLessonFileSuffix;
 
-    LessonFiles() = default;
+    // Every file call through `env`, which must outlive the files.
+    explicit LessonFiles(kb::Env& env) : env_(env) {}
     LessonFiles(const LessonFiles&) = delete;
     LessonFiles& operator=(const LessonFiles&) = delete;
     ~LessonFiles() { removeAll(); }
@@ -42,8 +46,10 @@ class LessonFiles {
   private:
     bool makeDirectory();
 
+    kb::Env& env_;
     std::string directory_;
-    std::vector<std::string> written_;
+    std::optional<kb::Directory> handle_;  // of directory_
+    std::vector<std::string> written_;     // names in it
     // Numbers count on through the run from 1.
     int next_ = 1;
 };

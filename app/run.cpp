@@ -2,21 +2,17 @@
 
 namespace klio::app {
 
-bool Run::start() {
-    return kb::startRun(lock_, env_);
-}
-
 bool storesTouched(const KnowledgeBase& kb) {
     return kb.state().testsTouched || kb.state().lessonsTouched;
 }
 
-CompactionOutcome compactTouchedStores(KnowledgeBase& kb, const CompactionView& view, Env& env) {
+CompactionOutcome compactTouchedStores(KnowledgeBase& kb, const CompactionView& view) {
     const ProgramState& state = kb.state();
     CompactionOutcome outcome;
     const auto turn = [&](StoreKind kind, bool touched, std::optional<CompactResult>& result) {
         if (touched) {
             if (view.starting) view.starting(kind);
-            result = compactStore(kind, view.progress, env, &outcome.failures);
+            result = kb.compactStore(kind, view.progress, &outcome.failures);
         }
         if (view.turnEnded) view.turnEnded(kind);
     };

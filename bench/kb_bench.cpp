@@ -29,6 +29,13 @@ namespace {
 using namespace klio;
 namespace fs = std::filesystem;
 
+// The current directory as the data layer takes it.
+kb::Directory here() {
+    auto dir = kb::Directory::open(".");
+    if (!dir) std::abort();
+    return std::move(*dir);
+}
+
 // A scratch directory that becomes the current one for the life of the object.
 class Scratch {
   public:
@@ -82,8 +89,9 @@ void buildStore(StoreKind kind, const std::vector<std::uint32_t>& codes, const W
     }
     const kb::StoreFiles files =
         kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
-    kb::replaceFile(kb::systemEnv(), files.records, records);
-    kb::replaceFile(kb::systemEnv(), files.index, index.bytes());
+    const kb::Directory dir = here();
+    kb::replaceFile(kb::systemEnv(), dir, files.records, records);
+    kb::replaceFile(kb::systemEnv(), dir, files.index, index.bytes());
 }
 
 void buildTestStore() {
@@ -120,9 +128,11 @@ struct LiveStore {
 LiveStore liveStore(StoreKind kind) {
     const kb::StoreFiles files =
         kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
-    const auto records = kb::readFile(kb::systemEnv(), files.records, kb::kMaxRecordsBytes).bytes;
-    auto index =
-        TSpravDict::fromBytes(kb::readFile(kb::systemEnv(), files.index, kb::kMaxIndexBytes).bytes);
+    const kb::Directory dir = here();
+    const auto records =
+        kb::readFile(kb::systemEnv(), dir, files.records, kb::kMaxRecordsBytes).bytes;
+    auto index = TSpravDict::fromBytes(
+        kb::readFile(kb::systemEnv(), dir, files.index, kb::kMaxIndexBytes).bytes);
     LiveStore live;
     const auto* data = reinterpret_cast<const unsigned char*>(records.data());
     index.forEachHandle([&](TSpravDict::Handle e) {
@@ -188,6 +198,7 @@ void compactionAgainstReference(benchmark::State& st, StoreKind kind) {
                           fs::copy_options::overwrite_existing);
     };
     fs::current_path(work);
+    const kb::Directory workDir = here();
     double compactSeconds = 0, referenceSeconds = 0;
     for (auto _ : st) {
         st.PauseTiming();
@@ -195,7 +206,7 @@ void compactionAgainstReference(benchmark::State& st, StoreKind kind) {
         ::sync();
         st.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(compactStore(kind));
+        benchmark::DoNotOptimize(compactStore(kind, kb::systemEnv(), workDir));
         compactSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
@@ -242,9 +253,10 @@ TSpravDict fullTestIndex() {
 
 void BM_IndexLoad27000(benchmark::State& st) {
     Scratch scratch;
+    const kb::Directory dir = here();
     SilentNotices notices;
     ProgramState state;
-    TestStore tests(notices, state, TextCodec::identity());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), dir);
     tests.saveIndex(fullTestIndex());
     for (auto _ : st) {
         auto index = tests.loadIndex();
@@ -255,9 +267,10 @@ BENCHMARK(BM_IndexLoad27000)->Unit(benchmark::kMicrosecond);
 
 void BM_IndexSave27000(benchmark::State& st) {
     Scratch scratch;
+    const kb::Directory dir = here();
     SilentNotices notices;
     ProgramState state;
-    TestStore tests(notices, state, TextCodec::identity());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), dir);
     const auto index = fullTestIndex();
     for (auto _ : st) benchmark::DoNotOptimize(tests.saveIndex(index));
 }

@@ -13,6 +13,7 @@
 #include "common/notices.h"
 #include "kb/catalogue.h"
 #include "kb/env.h"
+#include "kb/file_names.h"
 #include "kb/lessonstore.h"
 #include "kb/teststore.h"
 #include "register/register.h"
@@ -47,7 +48,7 @@ void nameCatalogue(Catalogue& catalogue) {
 }
 
 // Both stores written whole, one record per lesson and per test.
-bool writeStores() {
+bool writeStores(const kb::Directory& dir) {
     const TextCodec codec = TextCodec::identity();
     std::string lessons, tests;
     TSpravDict lessonIndex, testIndex;
@@ -72,10 +73,10 @@ bool writeStores() {
         }
     }
     kb::Env& env = kb::systemEnv();
-    return kb::replaceFile(env, "urok.txt", lessons) &&
-           kb::replaceFile(env, "urok.spr", lessonIndex.bytes()) &&
-           kb::replaceFile(env, "test.txt", tests) &&
-           kb::replaceFile(env, "test.spr", testIndex.bytes());
+    return kb::replaceFile(env, dir, kb::kLessonRecordsFile, lessons) &&
+           kb::replaceFile(env, dir, kb::kLessonIndexFile, lessonIndex.bytes()) &&
+           kb::replaceFile(env, dir, kb::kTestRecordsFile, tests) &&
+           kb::replaceFile(env, dir, kb::kTestIndexFile, testIndex.bytes());
 }
 
 void fillRegister(Register& journal) {
@@ -99,19 +100,20 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::create_directories(argv[1], ec);
-    if (ec || ::chdir(argv[1]) != 0) {
+    const auto dir = ec ? std::nullopt : kb::Directory::open(argv[1]);
+    if (!dir) {
         std::cerr << "klio_make_full_kb: " << argv[1] << ": cannot enter\n";
         return 1;
     }
     SilentNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    const KbContext context{notices, refresh, state, TextCodec::identity()};
-    Catalogue catalogue("predmets.txt", context);
-    Register journal("jurnal.txt", context);
+    const KbContext context{notices, refresh, state, TextCodec::identity(), kb::systemEnv(), *dir};
+    Catalogue catalogue(kb::kCatalogueFile, context);
+    Register journal(kb::kRegisterFile, context);
     nameCatalogue(catalogue);
     fillRegister(journal);
-    if (!writeStores()) {
+    if (!writeStores(*dir)) {
         std::cerr << "klio_make_full_kb: the stores could not be written\n";
         return 1;
     }

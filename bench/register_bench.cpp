@@ -18,6 +18,7 @@
 #include "common/textcodec.h"
 #include "kb/catalogue.h"
 #include "kb/env.h"
+#include "kb/file_names.h"
 #include "register/progress_report.h"
 #include "register/register.h"
 
@@ -36,9 +37,11 @@ class FullKnowledgeBase {
         dir_ = pattern;
         std::filesystem::current_path(dir_);
         writeCatalogue();
-
-        journal.emplace("jurnal.txt", KbContext{notices, refresh, state, codec});
-        catalogue.emplace("predmets.txt", KbContext{notices, refresh, state, codec});
+        here = kb::Directory::open(".");
+        if (!here) std::abort();
+        const KbContext context{notices, refresh, state, codec, kb::systemEnv(), *here};
+        journal.emplace(kb::kRegisterFile, context);
+        catalogue.emplace(kb::kCatalogueFile, context);
         journal->addGroup("G");
         journal->addStudent(student::make(0), "S");
         for (int s = 0; s < 8; ++s)
@@ -58,6 +61,7 @@ class FullKnowledgeBase {
     NoRefresh refresh;
     ProgramState state;
     TextCodec codec = TextCodec::identity();
+    std::optional<kb::Directory> here;
     std::optional<Register> journal;
     std::optional<Catalogue> catalogue;
 
@@ -86,9 +90,10 @@ class FullKnowledgeBase {
 
 // The reference a report is measured against: one read of "predmets.txt" and one read of the
 // student's 480-byte marks block, which is all the data any report needs.
-double referenceSeconds() {
+double referenceSeconds(const kb::Directory& dir) {
     const auto t0 = std::chrono::steady_clock::now();
-    auto catalogue = kb::readFile(kb::systemEnv(), "predmets.txt", CatalogueImage::kFileSize);
+    auto catalogue =
+        kb::readFile(kb::systemEnv(), dir, kb::kCatalogueFile, CatalogueImage::kFileSize);
     benchmark::DoNotOptimize(catalogue.bytes.data());
     std::string block(Register::kMarksSize, '\0');
     const int fd = ::open("jurnal.txt", O_RDONLY | O_CLOEXEC);
@@ -110,7 +115,7 @@ void reportAgainstReference(benchmark::State& st, CatalogueCode choice, const ch
         benchmark::DoNotOptimize(lines);
         report += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         st.PauseTiming();
-        reference += referenceSeconds();
+        reference += referenceSeconds(*kb.here);
         st.ResumeTiming();
     }
     const double n = static_cast<double>(st.iterations());

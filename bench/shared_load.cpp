@@ -71,18 +71,30 @@ TypeTest testRecord(CatalogueCode code, int version) {
     return record;
 }
 
+// The load's directory (the current one once main has entered it), opened at the first use.
+const kb::Directory& here() {
+    static const kb::Directory dir = [] {
+        auto opened = kb::Directory::open(".");
+        if (!opened) std::abort();
+        return std::move(*opened);
+    }();
+    return dir;
+}
+
 // The rated lesson with three ready tests, the author's lessons beside it, the students.
 Base build(int students) {
     StderrNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
-    Catalogue catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    Register journal("jurnal.txt",
+                     {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
+    Catalogue catalogue("predmets.txt",
+                        {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     Base base;
     const int s = catalogue.addSubject(oem("Физика"));
     const int t = catalogue.addTopic(code::make(s), oem("Оптика"));
     base.lesson = code::make(s, t, catalogue.addLesson(code::make(s, t), oem("Линзы")));
-    TestStore tests(notices, state, TextCodec::identity());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto index = tests.loadIndex();
     for (const char* name : {"T1", "T2", "T3"}) {
         const auto code = static_cast<CatalogueCode>((base.lesson & 0xFFF0) |
@@ -112,12 +124,15 @@ class FixedRandom final : public app::RandomSource {
 
 // One student's run: ROUNDS rating tests; writes the time of every key step, in microseconds.
 int studentProcess(int n, const Base& base, int rounds, int thinkMs) {
-    kb::KnowledgeBaseLock lock;
-    if (!kb::startRun(lock)) return 3;
+    kb::KnowledgeBaseLock lock(kb::systemEnv(), here());
+    if (!kb::startRun(lock, kb::systemEnv(), here())) return 3;
     StderrNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    textmode::Session session(app::Edition::Text, notices, refresh, state);
+    auto dir = here().duplicate();
+    if (!dir) return 3;
+    textmode::Session session(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                              std::move(*dir));
     Register& journal = session.journal();
     Catalogue& catalogue = session.catalogue();
     std::vector<long> micros;
@@ -162,12 +177,12 @@ int studentProcess(int n, const Base& base, int rounds, int thinkMs) {
 // The author: saves lessons and re-saves the rated tests until told to stop; then writes the
 // last version of every text it saved.
 int authorProcess(const Base& base) {
-    kb::KnowledgeBaseLock lock;
-    if (!kb::startRun(lock)) return 3;
+    kb::KnowledgeBaseLock lock(kb::systemEnv(), here());
+    if (!kb::startRun(lock, kb::systemEnv(), here())) return 3;
     StderrNotices notices;
     ProgramState state;
-    LessonStore lessons(notices, state, TextCodec::identity());
-    TestStore tests(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto lessonIndex = lessons.loadIndex();
     auto testIndex = tests.loadIndex();
     std::map<CatalogueCode, int> last;
@@ -183,7 +198,7 @@ int authorProcess(const Base& base) {
     }
     // What the lesson draft does on a save: the lesson store is compacted at the end.
     state.lessonsTouched = true;
-    const auto compaction = compactTouchedStores(state);
+    const auto compaction = compactTouchedStores(state, kb::systemEnv(), here());
     std::ofstream out("load.last");
     for (const auto& [code, v] : last) out << code << ' ' << v << '\n';
     std::printf("author: %d saves of each kind; compaction %s\n", version,
@@ -238,13 +253,15 @@ int main(int argc, char** argv) {
     StderrNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
-    Catalogue catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    Register journal("jurnal.txt",
+                     {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
+    Catalogue catalogue("predmets.txt",
+                        {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     int missing = 0;
     for (int n = 0; n < students; ++n)
         missing += journal.markOf(studentOf(n), base.lesson, catalogue) != 3;
-    LessonStore lessons(notices, state, TextCodec::identity());
-    TestStore tests(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     std::ifstream lastFile("load.last");
     unsigned stored = 0;
     int version = 0, texts = 0;

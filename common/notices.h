@@ -12,6 +12,11 @@
 
 namespace klio {
 
+namespace kb {
+class Env;
+class Directory;
+}  // namespace kb
+
 enum class WinIcon { Stop, Exclamation, Information, Question };
 
 // One failure in both editions' words. All texts are UTF-8; each edition converts them to the
@@ -47,12 +52,15 @@ class ListRefresh {
 };
 
 // What the data layer needs from its surroundings: where to report, what to redraw, the shared
-// state and the edition's code page. One per edition; every reference outlives its users.
+// state, the edition's code page, the file seam and the knowledge base's directory, in which
+// every file is named. One per knowledge base; every reference outlives its users.
 struct KbContext {
     Notices& notices;
     ListRefresh& refresh;
     ProgramState& state;
     TextCodec codec;
+    kb::Env& env;
+    const kb::Directory& dir;
 };
 
 // For callers that want neither (tools, the demo generator).

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "app/guide_files.h"
 #include "desktop/ids.h"
 #include "desktop/resources.h"
 #include "desktop/side_dialog.h"
@@ -16,7 +17,7 @@ constexpr int kTop = 49;
 }  // namespace
 
 ChBase::ChBase(QWidget* parent, Session& session)
-    : Dialog(kBaseDialog, parent), session_(session), rows_(app::baseRows()) {
+    : Dialog(kBaseDialog, parent), session_(session), rows_(app::baseRows(session.kb.directory())) {
     placeOver(*this, parent, kLeft, kTop);
     showDecoration(*this, id::kBasePicture);
     showActionMark(*this, id::kChoose);
@@ -32,7 +33,13 @@ ChBase::ChBase(QWidget* parent, Session& session)
 
 void ChBase::choose() {
     const int row = listBox(id::kList)->currentRow();
-    if (row > 0 && row < static_cast<int>(rows_.size())) app::chooseBase(session_.kb, rows_[row]);
+    if (row > 0 && row < static_cast<int>(rows_.size()) &&
+        app::chooseBase(session_.kb, rows_[row]) == app::BaseChange::Changed &&
+        !session_.helpFiles.empty()) {
+        // The new knowledge base's own guide comes first now.
+        session_.helpFiles.front() =
+            app::baseGuideFile(app::Edition::Desktop, session_.kb.directory().path());
+    }
     accept();
 }
 

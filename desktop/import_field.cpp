@@ -11,7 +11,8 @@
 namespace klio::desktop {
 
 bool DetachedLauncher::start(const std::string& programUtf8) {
-    return QProcess::startDetached(QString::fromStdString(programUtf8), {}, QDir::currentPath());
+    return QProcess::startDetached(QString::fromStdString(programUtf8), {},
+                                   QString::fromStdString(kb_.directory().path()));
 }
 
 ImportField::ImportField(gui::Dialog& dialog, Session& session)

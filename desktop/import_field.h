@@ -10,10 +10,15 @@
 
 namespace klio::desktop {
 
-// Starts a program detached from klio, without a shell and without arguments.
+// Starts a program detached from klio, without a shell and without arguments, in the knowledge
+// base's directory.
 class DetachedLauncher final : public app::ProgramLauncher {
   public:
+    explicit DetachedLauncher(const app::KnowledgeBase& kb) : kb_(kb) {}
     bool start(const std::string& programUtf8) override;
+
+  private:
+    const app::KnowledgeBase& kb_;
 };
 
 class ImportField {
@@ -44,7 +49,7 @@ class ImportField {
 
     gui::Dialog& dialog_;
     Session& session_;
-    DetachedLauncher detached_;
+    DetachedLauncher detached_{session_.kb};
     app::ProgramLauncher* launcher_ = &detached_;
     app::ImportList list_;
 };

@@ -22,9 +22,9 @@ bool HelpKey::eventFilter(QObject* watched, QEvent* event) {
 }
 
 KlioApp::KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
-                 std::vector<std::filesystem::path> helpFiles)
+                 std::vector<std::filesystem::path> helpFiles, kb::Env& env, kb::Directory dir)
     : notices_(messages),
-      kb_(app::Edition::Desktop, notices_, refresh_, state_),
+      kb_(app::Edition::Desktop, notices_, refresh_, state_, env, std::move(dir)),
       session_{kb_, state_, messages, beeper, std::move(password), std::move(helpFiles)},
       main_(std::make_unique<MainDialog>(session_, refresh_)),
       modes_(session_, *main_, Viewers::findProgram()),

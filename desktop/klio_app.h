@@ -32,10 +32,10 @@ class HelpKey : public QObject {
 
 class KlioApp {
   public:
-    // Builds the knowledge base in the current directory (the catalogue, then the register,
-    // creating missing files) and the main dialog.
+    // Builds the knowledge base in `dir` (the catalogue, then the register, creating missing
+    // files; every file call through `env`) and the main dialog.
     KlioApp(gui::MessageBoxes& messages, gui::Beeper& beeper, PasswordSetting password,
-            std::vector<std::filesystem::path> helpFiles);
+            std::vector<std::filesystem::path> helpFiles, kb::Env& env, kb::Directory dir);
     ~KlioApp();
 
     // The About box, the main dialog and the message loop, then the end of the run.

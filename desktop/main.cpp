@@ -56,8 +56,11 @@ int main(int argc, char** argv) {
         case app::ProgramArguments::Action::Run:
             break;
     }
-    if (const auto refused = app::enterDirectory(args.directory)) {
-        std::cerr << "klio: " << *refused << '\n';
+    // The one look at the current directory: the knowledge base is the directory named from it.
+    std::string refused;
+    auto dir = app::openBaseDirectory(args.directory, refused);
+    if (!dir) {
+        std::cerr << "klio: " << refused << '\n';
         return 1;
     }
     // A write past `ulimit -f` fails (EFBIG) and is reported like a full disk instead of
@@ -77,18 +80,17 @@ int main(int argc, char** argv) {
     gui::BellBeeper beeper;
     // A base that can be neither opened nor made is refused in one message that says why,
     // before the files' own reports would come one after another.
-    if (const auto fault = app::unusableBase()) {
+    if (const auto fault = app::unusableBase(*dir)) {
         std::cerr << "klio: " << *fault << '\n';
         messages.show(gui::Message{QString::fromStdString(*fault), std::nullopt, WinIcon::Stop});
         return 1;
     }
-    KlioApp klio(messages, beeper, PasswordSetting::load(),
-                 app::guideFiles(app::Edition::Desktop, KLIO_DATA_DIR));
-    // Held for the whole run: other runs may share the knowledge base; a compaction waits for
-    // the last one out.
-    app::Run run;
-    if (!run.start()) {
-        const std::string refusal = app::startRefusal();
+    auto helpFiles = app::guideFiles(app::Edition::Desktop, KLIO_DATA_DIR, dir->path());
+    KlioApp klio(messages, beeper, PasswordSetting::load(), std::move(helpFiles), app::systemEnv(),
+                 std::move(*dir));
+    // Held for the whole run: other runs may share the knowledge base.
+    if (!klio.session().kb.startRun()) {
+        const std::string refusal = app::startRefusal(klio.session().kb.directory());
         std::cerr << "klio: " << refusal << '\n';
         messages.show(gui::Message{QString::fromStdString(refusal), std::nullopt, WinIcon::Stop});
         return 1;

@@ -324,9 +324,10 @@ void MainDialog::chooseKnowledgeBase() {
 }
 
 void MainDialog::showBaseInTitle() {
-    // The knowledge base is the current directory; the title names it after the caption.
-    setWindowTitle(QString::fromUtf8(kMainDialog.caption) + QStringLiteral("— ") +
-                   QDir::toNativeSeparators(QDir::currentPath()));
+    // The title names the knowledge base's directory after the caption.
+    setWindowTitle(
+        QString::fromUtf8(kMainDialog.caption) + QStringLiteral("— ") +
+        QDir::toNativeSeparators(QString::fromStdString(session_.kb.directory().path())));
 }
 
 void MainDialog::exportLessons() {

@@ -17,8 +17,8 @@ bool failed(const std::optional<CompactResult>& r) {
 
 }  // namespace
 
-ResortDialog::ResortDialog(QWidget* parent, Session& session, app::Env& env)
-    : Dialog(kResortDialog, parent), session_(session), env_(env) {
+ResortDialog::ResortDialog(QWidget* parent, Session& session)
+    : Dialog(kResortDialog, parent), session_(session) {
     setVisible(id::kOk, false);
     respond(id::kYes, &ResortDialog::compact);
     respond(id::kNo, &ResortDialog::reject);
@@ -52,7 +52,7 @@ void ResortDialog::compact() {
     view.turnEnded = [this](StoreKind) {
         for (int i = 0; i < kBeeps; ++i) session_.beeper.beep();
     };
-    outcome_ = app::compactTouchedStores(session_.kb, view, env_);
+    outcome_ = app::compactTouchedStores(session_.kb, view);
     finishCompaction();
 }
 

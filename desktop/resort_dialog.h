@@ -17,7 +17,7 @@ class ResortDialog : public gui::Dialog {
   public:
     static constexpr int kBeeps = 5;
 
-    ResortDialog(QWidget* parent, Session& session, app::Env& env = app::systemEnv());
+    ResortDialog(QWidget* parent, Session& session);
 
     // What Yes did; nullopt while it has not run.
     const std::optional<CompactionOutcome>& outcome() const { return outcome_; }
@@ -29,7 +29,6 @@ class ResortDialog : public gui::Dialog {
     void finishCompaction();
 
     Session& session_;
-    app::Env& env_;
     std::optional<CatalogueImage> names_;
     std::optional<CompactionOutcome> outcome_;
 };

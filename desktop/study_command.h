@@ -10,7 +10,8 @@ namespace klio::desktop {
 
 class StudyCommand {
   public:
-    StudyCommand(Session& session, Viewers& viewers) : session_(session), viewers_(viewers) {}
+    StudyCommand(Session& session, Viewers& viewers)
+        : session_(session), viewers_(viewers), files_(session.kb.env()) {}
 
     void run();
     void removeLessonFiles() { files_.removeAll(); }

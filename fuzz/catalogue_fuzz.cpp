@@ -3,6 +3,7 @@
 
 #include "common/codepage.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/work_directory.h"
 #include "kb/catalogue.h"
 
 namespace {
@@ -13,8 +14,12 @@ struct Editions {
     SilentNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    Catalogue dos{"predmets.txt", {notices, refresh, state, TextCodec::identity()}};
-    Catalogue windows{"predmets.txt", {notices, refresh, state, TextCodec::ansi()}};
+    Catalogue dos{
+        "predmets.txt",
+        {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), fuzz::workDirectory()}};
+    Catalogue windows{
+        "predmets.txt",
+        {notices, refresh, state, TextCodec::ansi(), kb::systemEnv(), fuzz::workDirectory()}};
 };
 
 // One name through both editions and the image: the same bytes, each within its field.

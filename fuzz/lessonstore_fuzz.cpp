@@ -6,6 +6,7 @@
 
 #include "fuzz/compaction_check.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/work_directory.h"
 #include "kb/lessonstore.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -17,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static SilentNotices notices;
     static ProgramState state;
-    static LessonStore store(notices, state, TextCodec::identity());
-    static LessonStore windows(notices, state, TextCodec::ansi());
+    static LessonStore store(notices, state, TextCodec::identity(), kb::systemEnv(),
+                             fuzz::workDirectory());
+    static LessonStore windows(notices, state, TextCodec::ansi(), kb::systemEnv(),
+                               fuzz::workDirectory());
 
     const TSpravDict index = store.loadIndex();
     std::map<std::uint32_t, TStringArray> readable;

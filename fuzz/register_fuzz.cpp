@@ -2,6 +2,7 @@
 // their fields, marks in 0..3 or -1, and every report line within the 79 columns of a list.
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/work_directory.h"
 #include "kb/catalogue.h"
 #include "register/progress_report.h"
 #include "register/register.h"
@@ -16,8 +17,12 @@ struct Setup {
     SilentNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    Catalogue catalogue{"predmets.txt", {notices, refresh, state, TextCodec::identity()}};
-    Register journal{"jurnal.txt", {notices, refresh, state, TextCodec::identity()}};
+    Catalogue catalogue{
+        "predmets.txt",
+        {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), fuzz::workDirectory()}};
+    Register journal{
+        "jurnal.txt",
+        {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), fuzz::workDirectory()}};
 };
 
 void checkMark(int mark) {

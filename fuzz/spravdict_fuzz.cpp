@@ -2,6 +2,7 @@
 // both read the same entries, and what is written back reads back the same.
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/work_directory.h"
 #include "kb/lessonstore.h"
 #include "kb/spravdict.h"
 
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static SilentNotices notices;
     static ProgramState state;
-    static LessonStore store(notices, state, TextCodec::identity());
+    static LessonStore store(notices, state, TextCodec::identity(), kb::systemEnv(),
+                             fuzz::workDirectory());
     fuzz::writeFile("urok.spr", bytes);
     FUZZ_CHECK(sameEntries(store.loadIndex(), dict));
     return 0;

@@ -6,6 +6,7 @@
 
 #include "fuzz/compaction_check.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/work_directory.h"
 #include "kb/catalogue.h"
 #include "kb/teststore.h"
 
@@ -29,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static SilentNotices notices;
     static ProgramState state;
-    static TestStore store(notices, state, TextCodec::identity());
-    static TestStore windows(notices, state, TextCodec::ansi());
+    static TestStore store(notices, state, TextCodec::identity(), kb::systemEnv(),
+                           fuzz::workDirectory());
+    static TestStore windows(notices, state, TextCodec::ansi(), kb::systemEnv(),
+                             fuzz::workDirectory());
 
     const TSpravDict index = store.loadIndex();
     std::map<std::uint32_t, TypeTest> readable;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kb/env.h"
+#include "kb/file_names.h"
 #include "kb/lessonstore.h"
 #include "kb/messages.h"
 #include "kb/teststore.h"
@@ -14,7 +15,7 @@ namespace klio {
 namespace {
 
 // The message texts name the file by its bare name, whatever path the catalogue was built with.
-constexpr const char* kFileLabel = "predmets.txt";
+constexpr const char* kFileLabel = kb::kCatalogueFile;
 
 constexpr std::size_t kSubjectBlock = 22415;
 constexpr std::size_t kTopicBlock = 1490;
@@ -149,10 +150,11 @@ namespace {
 // opened: a FIFO or a device in its place is refused without waiting on it.
 class CatalogueFile {
   public:
-    CatalogueFile(kb::Env& env, const std::string& path, bool forWriting)
+    CatalogueFile(kb::Env& env, const kb::Directory& dir, const std::string& path, bool forWriting)
         : env_(env),
-          fd_(env_, env_.openExisting(
-                        path, forWriting ? kb::Env::Access::ReadWrite : kb::Env::Access::Read)) {}
+          fd_(env_,
+              env_.openExisting(dir, path,
+                                forWriting ? kb::Env::Access::ReadWrite : kb::Env::Access::Read)) {}
     bool ok() const { return fd_.valid(); }
 
     // The field in file bytes; bytes past the end of a short file read as zero. nullopt when
@@ -176,14 +178,15 @@ class CatalogueFile {
 
 }  // namespace
 
-Catalogue::Catalogue(std::string fileName, KbContext context, kb::Env& env)
-    : fileName_(std::move(fileName)), ctx_(context), env_(env) {
-    kb::File probe(env, env.openExisting(fileName_, kb::Env::Access::Read));
+Catalogue::Catalogue(std::string fileName, KbContext context)
+    : fileName_(std::move(fileName)), ctx_(context), env_(context.env), dir_(context.dir) {
+    kb::File probe(env_, env_.openExisting(dir_, fileName_, kb::Env::Access::Read));
     // Only a file that is not there is made: one that will not open keeps its names, and every
     // later operation reports it. It appears whole or not at all (a full disk must not leave a
     // short catalogue); a run starting at the same moment may make it first.
     if (probe.valid() || errno != ENOENT) return;
-    if (kb::createWhole(env, fileName_, std::string(kFileSize, '\0')) != kb::CreateResult::Failed)
+    if (kb::createWhole(env_, dir_, fileName_, std::string(kFileSize, '\0')) !=
+        kb::CreateResult::Failed)
         return;
     // A directory the user may not write is told once by whoever chose it (the start or the
     // choice of a base); any other cause (a full disk) is told here.
@@ -195,7 +198,7 @@ Catalogue::Catalogue(std::string fileName, KbContext context, kb::Env& env)
 // name before or after a change, and the writers' lock is one no reader can take (a student's
 // lock on the catalogue would otherwise hold off every change).
 kb::HeldLock Catalogue::writeLock() const {
-    return kb::writersLock(env_, fileName_, 0, kFileSize);
+    return kb::writersLock(env_, dir_, fileName_, 0, kFileSize);
 }
 
 bool Catalogue::locked(const kb::HeldLock& lock, bool readsFirst) {
@@ -217,7 +220,7 @@ void Catalogue::createEmpty() {
     if (!locked(lock, false)) return;
     kb::Env& env = env_;
     const std::string zeros(kFileSize, '\0');
-    const kb::File file(env, env.openExisting(fileName_, kb::Env::Access::ReadWrite));
+    const kb::File file(env, env.openExisting(dir_, fileName_, kb::Env::Access::ReadWrite));
     if (!file.valid() || !env.writeAt(file.get(), 0, zeros.data(), zeros.size()) ||
         !env.truncate(file.get(), kFileSize))
         ctx_.notices.report(kbmsg::cannotOpenForWriting(kFileLabel));
@@ -230,7 +233,7 @@ std::optional<std::string> Catalogue::readName(int levelIndex, CatalogueCode c) 
         return std::nullopt;
     }
     if (!addressable(level, c)) return std::string();
-    CatalogueFile file(env_, fileName_, false);
+    CatalogueFile file(env_, dir_, fileName_, false);
     if (!file.ok()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;
@@ -251,7 +254,7 @@ std::optional<std::vector<std::string>> Catalogue::readChildren(int childLevel,
         ctx_.notices.report(*notice);
         return std::nullopt;
     }
-    CatalogueFile file(env_, fileName_, false);
+    CatalogueFile file(env_, dir_, fileName_, false);
     if (!file.ok()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;
@@ -288,7 +291,7 @@ bool Catalogue::writeName(int levelIndex, CatalogueCode c, const std::string& na
     }
     std::string field = ctx_.codec.toFile(name);
     field.resize(width, '\0');
-    CatalogueFile file(env_, fileName_, true);
+    CatalogueFile file(env_, dir_, fileName_, true);
     if (!file.ok() || !file.writeField(level, c, field)) {
         ctx_.notices.report(kbmsg::withCause(kbmsg::cannotOpenForWriting(kFileLabel), errno));
         return false;
@@ -369,7 +372,7 @@ Catalogue::BatchResult Catalogue::addNames(const std::vector<NewName>& names) {
     kb::Env& env = env_;
     // The lock lives in a file of its own: the names are read and written through the
     // catalogue's own open.
-    const kb::File file(env, env.openExisting(fileName_, kb::Env::Access::ReadWrite));
+    const kb::File file(env, env.openExisting(dir_, fileName_, kb::Env::Access::ReadWrite));
     std::string image(kFileSize, '\0');
     // A shorter file reads as zero bytes past its end, as everywhere else.
     if (!file.valid() || env.readAt(file.get(), 0, image.data(), image.size()) < 0) {
@@ -448,9 +451,9 @@ bool Catalogue::remove(int levelIndex, CatalogueCode c) {
 void Catalogue::remove(Level level, CatalogueCode c) {
     if (!inCatalogue(level) || !remove(static_cast<int>(level), c)) return;
     if (level == Level::Lesson)
-        LessonStore(ctx_.notices, ctx_.state, ctx_.codec).removeLesson(c);
+        LessonStore(ctx_).removeLesson(c);
     else if (level == Level::Test)
-        TestStore(ctx_.notices, ctx_.state, ctx_.codec).removeTest(c);
+        TestStore(ctx_).removeTest(c);
 }
 
 bool Catalogue::childrenEmpty(int childLevel, CatalogueCode parent) {
@@ -472,7 +475,7 @@ bool Catalogue::isLessonEmpty(CatalogueCode c) {
 
 std::optional<CatalogueImage> Catalogue::load() {
     // Never more than the format holds, whatever the file's size.
-    auto file = kb::readFile(env_, fileName_, kFileSize);
+    auto file = kb::readFile(env_, dir_, fileName_, kFileSize);
     if (!file.read()) {
         ctx_.notices.report(kbmsg::cannotOpenForReading(kFileLabel));
         return std::nullopt;

@@ -80,9 +80,9 @@ class Catalogue {
     static constexpr std::size_t kNameWidth = 65;
     static constexpr std::size_t kTestNameWidth = 2;
 
-    // Opens the file to see that it is there; creates an empty one only when there is none.
-    // `env`: the file seam (tests fail its calls).
-    Catalogue(std::string fileName, KbContext context, kb::Env& env = kb::systemEnv());
+    // Opens the file, in the context's directory and through its file seam, to see that it is
+    // there; creates an empty one only when there is none.
+    Catalogue(std::string fileName, KbContext context);
 
     // Empties every name, in place.
     void createEmpty();
@@ -152,6 +152,7 @@ class Catalogue {
     KbContext ctx_;
     LessonMarks* lessonMarks_ = nullptr;
     kb::Env& env_;
+    const kb::Directory& dir_;
 };
 
 }  // namespace klio

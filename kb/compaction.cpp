@@ -59,8 +59,8 @@ std::size_t recordLength(StoreKind kind, const unsigned char* data, std::size_t 
 
 }  // namespace
 
-CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, kb::Env& env,
-                           std::vector<std::string>* failures) {
+CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& dir,
+                           const CompactionProgress& progress, std::vector<std::string>* failures) {
     const auto files =
         kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
     auto fail = [&](const std::string& what) {
@@ -71,25 +71,25 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     auto because = [](const std::string& what) { return what + ": " + std::strerror(errno); };
     // A base this user may only read: its compaction fails now and is told, rather than put
     // off as if another run were there (no later run of this user could do it either).
-    if (env.exists(files.index) && ::access(".", W_OK) != 0)
+    if (env.exists(dir, files.index) && !dir.writable())
         return fail("cannot write the knowledge base's directory (" + files.index +
                     "): " + std::strerror(errno));
     // Compaction is a writer like a save: it takes the store's writers' lock for its whole
     // run, waiting as a save waits, and so never meets a save half done nor another
     // compaction. Readers hold nothing it waits for: they find the index that belongs to the
     // record file they read (see RecordFiles::pairedRead).
-    const auto turn = kb::storeWritersLock(files, env);
+    const auto turn = kb::storeWritersLock(files, env, dir);
     if (turn && !turn->locked()) {
         if (turn->fd() < 0)
             return fail("cannot open the writers' lock of " + files.records + ": " +
                         std::strerror(turn->openError()));
         return CompactResult::PutOff;
     }
-    if (!kb::recoverCompaction(files, env))
+    if (!kb::recoverCompaction(files, env, dir))
         return fail("cannot finish an interrupted compaction of " + files.records);
-    if (!env.exists(files.index)) return CompactResult::Skipped;
+    if (!env.exists(dir, files.index)) return CompactResult::Skipped;
 
-    const kb::ReadResult indexFile = kb::readFile(env, files.index, kb::kMaxIndexBytes);
+    const kb::ReadResult indexFile = kb::readFile(env, dir, files.index, kb::kMaxIndexBytes);
     if (!indexFile.read()) return fail("cannot read " + files.index);
     TSpravDict index;
     le::Reader indexReader(indexFile.bytes);
@@ -97,7 +97,7 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     // recovered by hand: leave the store as it is.
     if (!index.read(indexReader)) return CompactResult::Skipped;
 
-    auto records = kb::MappedFile::open(env, files.records, kb::kMaxRecordsBytes,
+    auto records = kb::MappedFile::open(env, dir, files.records, kb::kMaxRecordsBytes,
                                         kb::MappedFile::Pages::Whole);
     if (!records && !index.empty()) return fail("cannot read " + files.records);
     const unsigned char* data = records ? records->data() : nullptr;
@@ -106,8 +106,8 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     // The temporary index goes first: left alone beside no temporary record file, it would
     // read as a finished compaction.
     auto dropTemporaries = [&](const std::string& what) {
-        if (env.remove(files.tempIndex) || !env.exists(files.tempIndex))
-            env.remove(files.tempRecords);
+        if (env.remove(dir, files.tempIndex) || !env.exists(dir, files.tempIndex))
+            env.remove(dir, files.tempRecords);
         return fail(what);
     };
     auto writeFailed = [&](const std::string& file) {
@@ -115,10 +115,10 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     };
 
     // Created afresh, never through a file or symlink someone left under that name.
-    kb::File out(env, env.createNew(files.tempRecords));
+    kb::File out(env, env.createNew(dir, files.tempRecords));
     if (!out.valid()) return fail(because("cannot create " + files.tempRecords));
     // The new files take the old ones' mode and group, whatever this user's umask.
-    if (const auto mode = env.modeOf(files.records); mode && !env.setMode(out.get(), *mode))
+    if (const auto mode = env.modeOf(dir, files.records); mode && !env.setMode(out.get(), *mode))
         return writeFailed(files.tempRecords);
     BufferedOutput writer(env, out.get());
     std::uint64_t newOffset = 0;
@@ -150,9 +150,10 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     for (const IntDWORD key : unreadable) index.detach(*index.lookup(key));
 
     {
-        kb::File newIndex(env, env.createNew(files.tempIndex));
+        kb::File newIndex(env, env.createNew(dir, files.tempIndex));
         if (!newIndex.valid()) return dropTemporaries(because("cannot create " + files.tempIndex));
-        if (const auto mode = env.modeOf(files.index); mode && !env.setMode(newIndex.get(), *mode))
+        if (const auto mode = env.modeOf(dir, files.index);
+            mode && !env.setMode(newIndex.get(), *mode))
             return writeFailed(files.tempIndex);
         const std::string bytes = index.bytes();
         if (!env.writeAt(newIndex.get(), 0, bytes.data(), bytes.size()))
@@ -163,32 +164,33 @@ CompactResult compactStore(StoreKind kind, const CompactionProgress& progress, k
     }
     records.reset();
 
-    if (!env.rename(files.tempRecords, files.records))
+    if (!env.rename(dir, files.tempRecords, files.records))
         return dropTemporaries(
             because("cannot rename " + files.tempRecords + " to " + files.records));
     bool ok = true;
-    if (!env.syncDirectoryOf(files.records)) {
+    if (!env.syncDirectoryOf(dir, files.records)) {
         fail(because("cannot flush the directory of " + files.records));
         ok = false;
     }
     // From here on the new records are in place: the new index must follow them. Should this
     // rename fail, the temporary index stays and the next run alone finishes the job.
-    if (!env.rename(files.tempIndex, files.index))
+    if (!env.rename(dir, files.tempIndex, files.index))
         return fail(because("cannot rename " + files.tempIndex + " to " + files.index));
-    if (!env.syncDirectoryOf(files.index)) {
+    if (!env.syncDirectoryOf(dir, files.index)) {
         fail(because("cannot flush the directory of " + files.index));
         ok = false;
     }
     return ok ? CompactResult::Done : CompactResult::Failed;
 }
 
-CompactionOutcome compactTouchedStores(const ProgramState& state,
-                                       const CompactionProgress& progress, kb::Env& env) {
+CompactionOutcome compactTouchedStores(const ProgramState& state, kb::Env& env,
+                                       const kb::Directory& dir,
+                                       const CompactionProgress& progress) {
     CompactionOutcome outcome;
     if (state.testsTouched)
-        outcome.tests = compactStore(StoreKind::Tests, progress, env, &outcome.failures);
+        outcome.tests = compactStore(StoreKind::Tests, env, dir, progress, &outcome.failures);
     if (state.lessonsTouched)
-        outcome.lessons = compactStore(StoreKind::Lessons, progress, env, &outcome.failures);
+        outcome.lessons = compactStore(StoreKind::Lessons, env, dir, progress, &outcome.failures);
     return outcome;
 }
 

@@ -14,6 +14,7 @@
 
 #include "common/state.h"
 #include "kb/env.h"
+#include "kb/kb_lock.h"
 
 namespace klio {
 
@@ -30,9 +31,10 @@ enum class CompactResult {
 // its key); the desktop edition shows the names of that code.
 using CompactionProgress = std::function<void(StoreKind, CatalogueCode)>;
 
-// Every step that failed is added to `failures` (when given) as one line naming the file.
-CompactResult compactStore(StoreKind kind, const CompactionProgress& progress = {},
-                           kb::Env& env = kb::systemEnv(),
+// Compacts the store of the knowledge base in `dir`. Every step that failed is added to
+// `failures` (when given) as one line naming the file.
+CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& dir,
+                           const CompactionProgress& progress = {},
                            std::vector<std::string>* failures = nullptr);
 
 struct CompactionOutcome {
@@ -46,8 +48,8 @@ struct CompactionOutcome {
 };
 
 // The end of a run: the test store if it was touched, then the lesson store if it was.
-CompactionOutcome compactTouchedStores(const ProgramState& state,
-                                       const CompactionProgress& progress = {},
-                                       kb::Env& env = kb::systemEnv());
+CompactionOutcome compactTouchedStores(const ProgramState& state, kb::Env& env,
+                                       const kb::Directory& dir,
+                                       const CompactionProgress& progress = {});
 
 }  // namespace klio

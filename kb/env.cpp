@@ -12,6 +12,8 @@
 #include <thread>
 #include <utility>
 
+#include "kb/file_names.h"
+
 namespace klio::kb {
 namespace {
 
@@ -23,10 +25,10 @@ constexpr std::size_t kReadChunk = 1 << 16;
 constexpr std::chrono::microseconds kFirstLockRetry{500};
 constexpr std::chrono::microseconds kLastLockRetry{8000};
 
-int retryOpen(const char* path, int flags, mode_t mode = kCreateMode) {
+int retryOpen(const Directory& dir, const std::string& name, int flags, mode_t mode = kCreateMode) {
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        fd = ::openat(dir.fd(), name.c_str(), flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -71,24 +73,24 @@ struct flock lockRange(short type, std::uint64_t start, std::uint64_t length) {
 
 // ---- Env: the POSIX calls ----
 
-int Env::openExisting(const std::string& path, Access access) {
+int Env::openExisting(const Directory& dir, const std::string& name, Access access) {
     const int mode = access == Access::Read ? O_RDONLY : O_RDWR;
     // Never through a symlink: anyone who may create files in the knowledge base could otherwise
     // point a data file at any file the user may write. ELOOP tells such a name.
-    return keepIfRegular(retryOpen(path.c_str(), mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    return keepIfRegular(retryOpen(dir, name, mode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
-int Env::openOrCreate(const std::string& path) {
+int Env::openOrCreate(const Directory& dir, const std::string& name) {
     return keepIfRegular(
-        retryOpen(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        retryOpen(dir, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
-int Env::createNew(const std::string& path) {
-    return retryOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
+int Env::createNew(const Directory& dir, const std::string& name) {
+    return retryOpen(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int Env::createClosed(const std::string& path) {
-    return retryOpen(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
+int Env::createClosed(const Directory& dir, const std::string& name) {
+    return retryOpen(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0);
 }
 
 std::optional<std::uint64_t> Env::size(int fd) {
@@ -140,27 +142,28 @@ bool Env::close(int fd) {
     return ::close(fd) == 0;
 }
 
-bool Env::rename(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+bool Env::rename(const Directory& dir, const std::string& from, const std::string& to) {
+    return ::renameat(dir.fd(), from.c_str(), dir.fd(), to.c_str()) == 0;
 }
 
-bool Env::remove(const std::string& path) {
-    return ::unlink(path.c_str()) == 0;
+bool Env::remove(const Directory& dir, const std::string& name) {
+    return ::unlinkat(dir.fd(), name.c_str(), 0) == 0;
 }
 
-bool Env::exists(const std::string& path) {
+bool Env::exists(const Directory& dir, const std::string& name) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool Env::isPlainFile(const std::string& path) {
+bool Env::isPlainFile(const Directory& dir, const std::string& name) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<FileMode> Env::modeOf(const std::string& path) {
+std::optional<FileMode> Env::modeOf(const Directory& dir, const std::string& name) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
     return FileMode{static_cast<unsigned>(st.st_mode & 07777), static_cast<unsigned>(st.st_gid)};
 }
 
@@ -172,12 +175,13 @@ bool Env::setMode(int fd, const FileMode& mode) {
     return ::fchmod(fd, static_cast<mode_t>(mode.bits)) == 0;
 }
 
-bool Env::linkNew(const std::string& from, const std::string& to) {
-    return ::link(from.c_str(), to.c_str()) == 0;
+bool Env::linkNew(const Directory& dir, const std::string& from, const std::string& to) {
+    return ::linkat(dir.fd(), from.c_str(), dir.fd(), to.c_str(), 0) == 0;
 }
 
-bool Env::syncDirectoryOf(const std::string& path) {
-    const int fd = retryOpen(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool Env::syncDirectoryOf(const Directory& dir, const std::string& name) {
+    // The directory's own descriptor is O_PATH, which cannot be flushed: it is opened for that.
+    const int fd = retryOpen(dir, directoryOf(name), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
@@ -226,9 +230,9 @@ bool File::close() {
 
 // ---- MappedFile ----
 
-std::optional<MappedFile> MappedFile::open(Env& env, const std::string& path, std::uint64_t limit,
-                                           Pages pages) {
-    File file(env, env.openExisting(path, Env::Access::Read));
+std::optional<MappedFile> MappedFile::open(Env& env, const Directory& dir, const std::string& path,
+                                           std::uint64_t limit, Pages pages) {
+    File file(env, env.openExisting(dir, path, Env::Access::Read));
     if (!file.valid()) return std::nullopt;
     const auto fileSize = env.size(file.get());
     if (!fileSize) return std::nullopt;
@@ -274,15 +278,15 @@ void MappedFile::unmap() {
 
 // ---- routines on the seam ----
 
-std::optional<std::uint64_t> fileSize(Env& env, const std::string& path) {
-    const File file(env, env.openExisting(path, Env::Access::Read));
+std::optional<std::uint64_t> fileSize(Env& env, const Directory& dir, const std::string& path) {
+    const File file(env, env.openExisting(dir, path, Env::Access::Read));
     if (!file.valid()) return std::nullopt;
     return env.size(file.get());
 }
 
-ReadResult readFile(Env& env, const std::string& path, std::size_t limit) {
+ReadResult readFile(Env& env, const Directory& dir, const std::string& path, std::size_t limit) {
     ReadResult result;
-    File file(env, env.openExisting(path, Env::Access::Read));
+    File file(env, env.openExisting(dir, path, Env::Access::Read));
     if (!file.valid()) {
         if (errno == ENOENT) result.status = ReadResult::Status::Missing;
         return result;
@@ -307,67 +311,70 @@ namespace {
 // A fresh temporary beside `path` ("NAME.PID-N.tmp"), with the mode `like` names, if any.
 // A name no one else uses: created with O_EXCL, so a planted file or symlink is never written
 // through; another one is tried when the name is taken.
-File temporaryBeside(Env& env, const std::string& path, const std::optional<FileMode>& like,
-                     std::string& temp) {
+File temporaryBeside(Env& env, const Directory& dir, const std::string& path,
+                     const std::optional<FileMode>& like, std::string& temp) {
     static std::atomic<unsigned> counter{0};
     File out;
     for (int attempt = 0; attempt < 16 && !out.valid(); ++attempt) {
-        temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        out = File(env, env.createNew(temp));
+        temp = temporaryName(path, ::getpid(), counter++);
+        out = File(env, env.createNew(dir, temp));
         if (!out.valid() && errno != EEXIST) break;
     }
     if (out.valid() && like && !env.setMode(out.get(), *like)) {
+        const int error = errno;
         out = File();
-        env.remove(temp);
+        env.remove(dir, temp);
+        errno = error;
     }
     return out;
 }
 
-std::optional<FileMode> modeFor(Env& env, const std::string& path, const std::string& modeFrom) {
-    if (auto own = env.modeOf(path)) return own;
-    if (!modeFrom.empty()) return env.modeOf(modeFrom);
+std::optional<FileMode> modeFor(Env& env, const Directory& dir, const std::string& path,
+                                const std::string& modeFrom) {
+    if (auto own = env.modeOf(dir, path)) return own;
+    if (!modeFrom.empty()) return env.modeOf(dir, modeFrom);
     return std::nullopt;
 }
 
 }  // namespace
 
-CreateResult createWhole(Env& env, const std::string& path, std::string_view bytes,
-                         const std::string& modeFrom) {
-    if (env.exists(path)) return CreateResult::Existed;
+CreateResult createWhole(Env& env, const Directory& dir, const std::string& path,
+                         std::string_view bytes, const std::string& modeFrom) {
+    if (env.exists(dir, path)) return CreateResult::Existed;
     std::string temp;
-    File out =
-        temporaryBeside(env, path, modeFrom.empty() ? std::nullopt : env.modeOf(modeFrom), temp);
+    File out = temporaryBeside(env, dir, path,
+                               modeFrom.empty() ? std::nullopt : env.modeOf(dir, modeFrom), temp);
     if (!out.valid()) return CreateResult::Failed;
     const bool written =
         env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get()) && out.close();
     // A run starting at the same moment may have made it first: theirs stays.
-    const bool linked = written && env.linkNew(temp, path);
+    const bool linked = written && env.linkNew(dir, temp, path);
     const bool existed = written && !linked && errno == EEXIST;
     const int error = errno;
-    env.remove(temp);
+    env.remove(dir, temp);
     if (existed) return CreateResult::Existed;
     if (!linked) {
         errno = error;  // the cause of the failure, for the caller's message
         return CreateResult::Failed;
     }
-    env.syncDirectoryOf(path);
+    env.syncDirectoryOf(dir, path);
     return CreateResult::Created;
 }
 
-bool replaceFile(Env& env, const std::string& path, std::string_view bytes,
-                 const std::string& modeFrom) {
+bool replaceFile(Env& env, const Directory& dir, const std::string& path, std::string_view bytes,
+                 const std::string& modeFrom, DirectorySync directorySync) {
     std::string temp;
-    File out = temporaryBeside(env, path, modeFor(env, path, modeFrom), temp);
+    File out = temporaryBeside(env, dir, path, modeFor(env, dir, path, modeFrom), temp);
     if (!out.valid()) return false;
     const bool written =
         env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get());
-    if (!out.close() || !written || !env.rename(temp, path)) {
+    if (!out.close() || !written || !env.rename(dir, temp, path)) {
         const int error = errno;
-        env.remove(temp);
+        env.remove(dir, temp);
         errno = error;  // the cause of the failure, for the caller's message
         return false;
     }
-    return env.syncDirectoryOf(path);
+    return env.syncDirectoryOf(dir, path) || directorySync == DirectorySync::WhereSupported;
 }
 
 bool lockWithin(Env& env, int fd, LockKind kind, std::uint64_t start, std::uint64_t length,
@@ -383,11 +390,12 @@ bool lockWithin(Env& env, int fd, LockKind kind, std::uint64_t start, std::uint6
     }
 }
 
-HeldLock::HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64_t start,
-                   std::uint64_t length, bool create, std::chrono::milliseconds wait)
+HeldLock::HeldLock(Env& env, const Directory& dir, const std::string& path, LockKind kind,
+                   std::uint64_t start, std::uint64_t length, bool create,
+                   std::chrono::milliseconds wait)
     : env_(env), start_(start), length_(length) {
     const auto access = kind == LockKind::Shared ? Env::Access::Read : Env::Access::ReadWrite;
-    file_ = File(env, create ? env.openOrCreate(path) : env.openExisting(path, access));
+    file_ = File(env, create ? env.openOrCreate(dir, path) : env.openExisting(dir, path, access));
     if (!file_.valid()) {
         openError_ = errno;
         missing_ = errno == ENOENT;

@@ -3,6 +3,13 @@
 // write, flush, rename and lock goes through an Env, so that a test can fail or "kill" any one
 // call; systemEnv() does the real work with POSIX calls. Below it: the file routines built on
 // the seam (bounded reads, atomic replacement, locks held with a deadline).
+//
+// The Env is one per process, as a file system is; where the files are is not its state but an
+// argument of each call: a name inside a Directory the caller holds. A knowledge base owns its
+// Directory and is handed the process's Env (a test hands it one that fails), so two knowledge
+// bases in one process never share a "current" anything, and an Env that injects faults
+// needs no knowledge of which directory it is used on. Calls on an open descriptor need no
+// directory.
 
 #include <chrono>
 #include <cstddef>
@@ -10,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kb/directory.h"
 
 namespace klio::kb {
 
@@ -29,15 +38,15 @@ class Env {
 
     // Opens an existing regular file: never waits on a FIFO or a device, and refuses anything
     // that is not a regular file (errno EINVAL). -1 with errno set on failure.
-    virtual int openExisting(const std::string& path, Access access);
+    virtual int openExisting(const Directory& dir, const std::string& name, Access access);
     // Opens for reading and writing, creating the file when it is missing; never through a
     // symlink. -1 with errno set on failure.
-    virtual int openOrCreate(const std::string& path);
+    virtual int openOrCreate(const Directory& dir, const std::string& name);
     // Creates a file that did not exist (O_EXCL, never through a symlink); -1 with errno set.
-    virtual int createNew(const std::string& path);
+    virtual int createNew(const Directory& dir, const std::string& name);
     // The same with no permission bits at all: until setMode() gives it some, no one but this
     // descriptor's holder (and root) can open it.
-    virtual int createClosed(const std::string& path);
+    virtual int createClosed(const Directory& dir, const std::string& name);
     virtual std::optional<std::uint64_t> size(int fd);
     // Reads up to `size` bytes at `offset`; the count read (short only at the end of the file),
     // or -1 on an error.
@@ -49,22 +58,22 @@ class Env {
     virtual bool sync(int fd);
     virtual bool close(int fd);
     // Replaces `to` atomically.
-    virtual bool rename(const std::string& from, const std::string& to);
-    virtual bool remove(const std::string& path);
+    virtual bool rename(const Directory& dir, const std::string& from, const std::string& to);
+    virtual bool remove(const Directory& dir, const std::string& name);
     // True when a directory entry of that name exists (a symlink is not followed).
-    virtual bool exists(const std::string& path);
+    virtual bool exists(const Directory& dir, const std::string& name);
     // True when the name is a regular file itself (not a symlink to one).
-    virtual bool isPlainFile(const std::string& path);
+    virtual bool isPlainFile(const Directory& dir, const std::string& name);
     // The permission bits and group of a regular file (a symlink is not followed); nullopt when
     // there is none.
-    virtual std::optional<FileMode> modeOf(const std::string& path);
+    virtual std::optional<FileMode> modeOf(const Directory& dir, const std::string& name);
     // Gives an open file the group (where this user may set it) and then the bits of `mode`,
     // whatever the umask. False when the bits could not be set.
     virtual bool setMode(int fd, const FileMode& mode);
     // Makes `to` a second name of `from`, failing (errno EEXIST) when `to` exists.
-    virtual bool linkNew(const std::string& from, const std::string& to);
-    // Makes renames in the directory of `path` durable.
-    virtual bool syncDirectoryOf(const std::string& path);
+    virtual bool linkNew(const Directory& dir, const std::string& from, const std::string& to);
+    // Makes renames in the directory that holds `name` durable.
+    virtual bool syncDirectoryOf(const Directory& dir, const std::string& name);
     // An open-file-description lock on [start, start + length), taken without waiting. Such
     // locks belong to the open file, so two opens in one process exclude each other as two
     // processes do. An exclusive lock needs a descriptor open for writing.
@@ -102,8 +111,8 @@ class MappedFile {
     // `Whole` faults every page in at once (MAP_POPULATE), for a walk that reads them all
     // anyway; `OnDemand` for a reader of a few records.
     enum class Pages { OnDemand, Whole };
-    static std::optional<MappedFile> open(Env& env, const std::string& path, std::uint64_t limit,
-                                          Pages pages = Pages::OnDemand);
+    static std::optional<MappedFile> open(Env& env, const Directory& dir, const std::string& path,
+                                          std::uint64_t limit, Pages pages = Pages::OnDemand);
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;
     MappedFile(const MappedFile&) = delete;
@@ -133,26 +142,31 @@ struct ReadResult {
 };
 
 // The size of an existing regular file; nullopt when it cannot be opened or asked.
-std::optional<std::uint64_t> fileSize(Env& env, const std::string& path);
+std::optional<std::uint64_t> fileSize(Env& env, const Directory& dir, const std::string& path);
 
 // The first `limit` bytes of a file (what its format can hold; the rest is never read nor
 // allocated). A file that is not there is Missing; anything else that fails is Failed.
-ReadResult readFile(Env& env, const std::string& path, std::size_t limit);
+ReadResult readFile(Env& env, const Directory& dir, const std::string& path, std::size_t limit);
 
 // Replaces the file with `bytes` so that a failure or a crash at any point leaves either the
 // old content or the new: a fresh temporary file in the same directory (never a symlink),
 // flushed, renamed over the old one, then the directory flushed. The new file keeps the mode
 // and group of the one it replaces (another user's umask must not lock the others out), or,
 // for a file not there before, takes those of `modeFrom` when that names a file.
-bool replaceFile(Env& env, const std::string& path, std::string_view bytes,
-                 const std::string& modeFrom = {});
+// With DirectorySync::WhereSupported the replacement counts as made once the rename is done,
+// whether or not the directory could be flushed (a file a user exports onto any file system).
+// False with errno set to the cause of the failure.
+enum class DirectorySync { Required, WhereSupported };
+bool replaceFile(Env& env, const Directory& dir, const std::string& path, std::string_view bytes,
+                 const std::string& modeFrom = {},
+                 DirectorySync directorySync = DirectorySync::Required);
 
 // Creates a file that is not there with `bytes`, whole or not at all: written and flushed under
 // a temporary name, then linked to `path`, which appears only complete. Made with the mode and
 // group of `modeFrom` when that names a file.
 enum class CreateResult { Created, Existed, Failed };
-CreateResult createWhole(Env& env, const std::string& path, std::string_view bytes,
-                         const std::string& modeFrom = {});
+CreateResult createWhole(Env& env, const Directory& dir, const std::string& path,
+                         std::string_view bytes, const std::string& modeFrom = {});
 
 // How long an operation waits for a lock another process holds before it gives up.
 inline constexpr std::chrono::milliseconds kLockWait{3000};
@@ -162,8 +176,9 @@ class HeldLock {
   public:
     // Opens `path` (for writing when the lock is exclusive, creating it when `create`) and
     // waits up to `wait` for the lock. Check locked() afterwards.
-    HeldLock(Env& env, const std::string& path, LockKind kind, std::uint64_t start,
-             std::uint64_t length, bool create = false, std::chrono::milliseconds wait = kLockWait);
+    HeldLock(Env& env, const Directory& dir, const std::string& path, LockKind kind,
+             std::uint64_t start, std::uint64_t length, bool create = false,
+             std::chrono::milliseconds wait = kLockWait);
     // The lock on a file already open (invalid: not locked, not missing; the cause of the
     // caller's failed open is taken from errno).
     HeldLock(Env& env, File file, LockKind kind, std::uint64_t start, std::uint64_t length,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kb/env.h"
+#include "kb/file_names.h"
 
 namespace klio::kb {
 
@@ -15,7 +16,8 @@ inline constexpr std::uint64_t kKnowledgeBaseLockOffset = std::uint64_t{1} << 40
 
 class KnowledgeBaseLock {
   public:
-    explicit KnowledgeBaseLock(Env& env = systemEnv(), std::string catalogue = "predmets.txt");
+    // The lock of the knowledge base in `dir` (which must outlive it).
+    KnowledgeBaseLock(Env& env, const Directory& dir, std::string catalogue = kCatalogueFile);
     KnowledgeBaseLock(const KnowledgeBaseLock&) = delete;
     KnowledgeBaseLock& operator=(const KnowledgeBaseLock&) = delete;
     ~KnowledgeBaseLock();
@@ -27,36 +29,27 @@ class KnowledgeBaseLock {
     // is there. False then.
     bool tryExclusive();
     bool exclusive() const { return held_ == Held::Exclusive; }
-    // Lets the lock go and closes the file, so that the next hold opens "predmets.txt" of the
-    // directory current then (a run that moves to another knowledge base).
+    bool held() const { return held_ != Held::None; }
+    // Lets the lock go and closes the file, so that the next hold opens "predmets.txt" of
+    // whatever directory `dir` holds then (a knowledge base that moves to another directory).
     void release();
-
-    // The lock this process's run holds, if any (a run that moves to another knowledge base
-    // moves it along).
-    static KnowledgeBaseLock* ofRun();
-    // Registers this lock as the run's (until it is destroyed).
-    void markAsRun();
 
   private:
     bool open();
 
     enum class Held { None, Shared, Exclusive };
     Env& env_;
+    const Directory& dir_;
     std::string path_;
     File file_;
     Held held_ = Held::None;
 };
 
-// The name of the temporary file an index replacement, or the first making of the catalogue or
-// the register, makes ("urok.spr.PID-N.tmp"): found in the knowledge base, it was left by a
-// program killed before its rename.
-bool isLeftTemporary(const std::string& name);
-
-// At the start of a run (in the current directory, the knowledge base): finishes an interrupted
-// compaction of either store, or removes what an abandoned one left, under that store's
-// writers' lock (so never a compaction in progress, whoever else is there); with no other run
-// there, removes what a killed index save left; then holds the lock shared for the run.
-// False (nothing else done) when the lock could not be had.
-bool startRun(KnowledgeBaseLock& lock, Env& env = systemEnv());
+// At the start of a run (in `dir`, the knowledge base): finishes an interrupted compaction of
+// either store, or removes what an abandoned one left, under that store's writers' lock (so
+// never a compaction in progress, whoever else is there); with no other run there, removes what
+// a killed index save left; then holds the lock shared for the run. False (nothing else done)
+// when the lock could not be had.
+bool startRun(KnowledgeBaseLock& lock, Env& env, const Directory& dir);
 
 }  // namespace klio::kb

@@ -4,8 +4,9 @@
 
 namespace klio {
 
-LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
-    : files_(kb::StoreFiles::lessons(), notices, env), codec_(codec) {}
+LessonStore::LessonStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env,
+                         const kb::Directory& dir)
+    : files_(kb::StoreFiles::lessons(), notices, env, dir), codec_(codec) {}
 
 IntDWORD LessonStore::lessonKey(CatalogueCode code) {
     return IntDWORD(code | 0x000Fu);

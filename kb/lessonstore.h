@@ -19,8 +19,11 @@ namespace klio {
 
 class LessonStore {
   public:
-    LessonStore(Notices& notices, ProgramState& state, TextCodec codec,
-                kb::Env& env = kb::systemEnv());
+    LessonStore(Notices& notices, ProgramState& state, TextCodec codec, kb::Env& env,
+                const kb::Directory& dir);
+    // In the context's directory, with its notices and code page.
+    explicit LessonStore(const KbContext& context)
+        : LessonStore(context.notices, context.state, context.codec, context.env, context.dir) {}
 
     // The lesson's key: its code with the test nibble set to none, high 16 bits zero.
     static IntDWORD lessonKey(CatalogueCode code);

@@ -1,57 +1,64 @@
 #include "kb/store_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <limits>
 #include <memory>
 
+#include "kb/file_names.h"
 #include "kb/messages.h"
 #include "kb/writers_lock.h"
 
 namespace klio::kb {
 
 StoreFiles StoreFiles::lessons() {
-    return {"urok.spr", "urok.txt", "urok2.txt", "urok2.spr", "predmets.txt", kStoreLockOffset};
+    return {kLessonIndexFile,          kLessonRecordsFile, kLessonCompactedRecordsFile,
+            kLessonCompactedIndexFile, kCatalogueFile,     kStoreLockOffset};
 }
 StoreFiles StoreFiles::tests() {
-    return {"test.spr", "test.txt", "test2.txt", "test2.spr", "predmets.txt", kStoreLockOffset + 1};
+    return {kTestIndexFile,          kTestRecordsFile, kTestCompactedRecordsFile,
+            kTestCompactedIndexFile, kCatalogueFile,   kStoreLockOffset + 1};
 }
 
-std::optional<FileId> fileIdOf(const std::string& path) {
+std::optional<FileId> fileIdOf(const Directory& dir, const std::string& name) {
     struct stat st {};
     // Only a plain file at the name is a record file; anything else is left to the open,
     // which refuses it and says so.
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
     return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::unique_ptr<HeldLock> storeWritersLock(const StoreFiles& files, Env& env) {
-    if (!env.exists(files.catalogue)) return nullptr;
+std::unique_ptr<HeldLock> storeWritersLock(const StoreFiles& files, Env& env,
+                                           const Directory& dir) {
+    if (!env.exists(dir, files.catalogue)) return nullptr;
     return std::unique_ptr<HeldLock>(
-        new HeldLock(writersLock(env, files.catalogue, files.lockByte, 1)));
+        new HeldLock(writersLock(env, dir, files.catalogue, files.lockByte, 1)));
 }
 
-bool compactionPending(const StoreFiles& files, Env& env) {
+bool compactionPending(const StoreFiles& files, Env& env, const Directory& dir) {
     // Only a plain file can be a compaction's: a symlink there was planted, not written by us.
-    return env.isPlainFile(files.tempIndex) && !env.exists(files.tempRecords);
+    return env.isPlainFile(dir, files.tempIndex) && !env.exists(dir, files.tempRecords);
 }
 
-bool recoverCompaction(const StoreFiles& files, Env& env) {
-    if (compactionPending(files, env))
-        return env.rename(files.tempIndex, files.index) && env.syncDirectoryOf(files.index);
+bool recoverCompaction(const StoreFiles& files, Env& env, const Directory& dir) {
+    if (compactionPending(files, env, dir))
+        return env.rename(dir, files.tempIndex, files.index) &&
+               env.syncDirectoryOf(dir, files.index);
     // Left by a compaction that stopped before its first rename (the old store is whole), or
     // planted. The temporary index goes first, as alone it would read as a finished compaction.
     bool ok = true;
-    if (env.exists(files.tempIndex)) ok = env.remove(files.tempIndex);
-    if (ok && env.exists(files.tempRecords)) ok = env.remove(files.tempRecords);
+    if (env.exists(dir, files.tempIndex)) ok = env.remove(dir, files.tempIndex);
+    if (ok && env.exists(dir, files.tempRecords)) ok = env.remove(dir, files.tempRecords);
     return ok;
 }
 
 HeldLock RecordFiles::lock() const {
-    if (env_.exists(files_.catalogue))
-        return writersLock(env_, files_.catalogue, files_.lockByte, 1);
-    return HeldLock(env_, files_.records, LockKind::Exclusive, files_.lockByte, 1, true);
+    if (env_.exists(dir_, files_.catalogue))
+        return writersLock(env_, dir_, files_.catalogue, files_.lockByte, 1);
+    return HeldLock(env_, dir_, files_.records, LockKind::Exclusive, files_.lockByte, 1, true);
 }
 
 bool RecordFiles::locked(const HeldLock& lock) const {
@@ -64,8 +71,9 @@ bool RecordFiles::locked(const HeldLock& lock) const {
 }
 
 std::optional<TSpravDict> RecordFiles::readIndex(bool reportFailure) const {
-    const std::string& path = compactionPending(files_, env_) ? files_.tempIndex : files_.index;
-    const ReadResult file = readFile(env_, path, kMaxIndexBytes);
+    const std::string& path =
+        compactionPending(files_, env_, dir_) ? files_.tempIndex : files_.index;
+    const ReadResult file = readFile(env_, dir_, path, kMaxIndexBytes);
     if (file.status == ReadResult::Status::Missing) return TSpravDict{};
     TSpravDict index;
     le::Reader in(file.bytes);
@@ -83,16 +91,16 @@ TSpravDict RecordFiles::loadIndex() const {
 bool RecordFiles::writeIndex(const TSpravDict& index, std::size_t keepUpTo) const {
     // A run that stopped inside a compaction left the current index under the temporary name:
     // writing the old name would pair it with the new records.
-    if (compactionPending(files_, env_)) {
+    if (compactionPending(files_, env_, dir_)) {
         report(kbmsg::cannotWrite(files_.index));
         return false;
     }
     std::string bytes = index.bytes();
     if (bytes.size() < keepUpTo) {
-        const ReadResult old = readFile(env_, files_.index, keepUpTo);
+        const ReadResult old = readFile(env_, dir_, files_.index, keepUpTo);
         if (old.read() && old.bytes.size() > bytes.size()) bytes += old.bytes.substr(bytes.size());
     }
-    if (replaceFile(env_, files_.index, bytes, files_.catalogue)) return true;
+    if (replaceFile(env_, dir_, files_.index, bytes, files_.catalogue)) return true;
     report(kbmsg::withCause(kbmsg::cannotWrite(files_.index), errno));
     return false;
 }
@@ -141,14 +149,14 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     // save is asked about. (Checked against an index with no entries, under which only the
     // saves that expect no entry, or expect nothing, pass; the check above already saw to
     // those against the index on disk.)
-    if (const auto now = fileIdOf(files_.records);
+    if (const auto now = fileIdOf(dir_, files_.records);
         unchanged && editedRecords_ && now && *now != *editedRecords_ && !unchanged(TSpravDict{}))
         return Commit::Changed;
     // A record file made now gets the catalogue's mode and group, not this writer's umask.
-    const bool made = !env_.exists(files_.records);
-    const File out(env_, env_.openOrCreate(files_.records));
+    const bool made = !env_.exists(dir_, files_.records);
+    const File out(env_, env_.openOrCreate(dir_, files_.records));
     if (out.valid() && made) {
-        if (const auto mode = env_.modeOf(files_.catalogue)) env_.setMode(out.get(), *mode);
+        if (const auto mode = env_.modeOf(dir_, files_.catalogue)) env_.setMode(out.get(), *mode);
     }
     if (!out.valid()) {
         report(kbmsg::withCause(kbmsg::cannotWrite(files_.records), errno));
@@ -183,7 +191,7 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     merged = std::move(*index);
     // The offsets just written are into this record file (under the lock, no compaction moved
     // it): the next version check is against it.
-    editedRecords_ = fileIdOf(files_.records);
+    editedRecords_ = fileIdOf(dir_, files_.records);
     return Commit::Stored;
 }
 
@@ -222,18 +230,18 @@ bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) c
 std::optional<RecordFiles::Paired> RecordFiles::pairedRead() const {
     constexpr int kTries = 16;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const auto before = fileIdOf(files_.records);
-        const bool pending = compactionPending(files_, env_);
+        const auto before = fileIdOf(dir_, files_.records);
+        const bool pending = compactionPending(files_, env_, dir_);
         const ReadResult file =
-            readFile(env_, pending ? files_.tempIndex : files_.index, kMaxIndexBytes);
+            readFile(env_, dir_, pending ? files_.tempIndex : files_.index, kMaxIndexBytes);
         if (pending && file.status == ReadResult::Status::Missing) continue;  // T2 came
         TSpravDict index;
         if (file.status != ReadResult::Status::Missing) {
             le::Reader in(file.bytes);
             if (!file.read() || !index.read(in)) return std::nullopt;
         }
-        auto records = MappedFile::open(env_, files_.records, kMaxRecordsBytes);
-        const auto after = fileIdOf(files_.records);
+        auto records = MappedFile::open(env_, dir_, files_.records, kMaxRecordsBytes);
+        const auto after = fileIdOf(dir_, files_.records);
         if (before != after) continue;  // a compaction replaced the record file meanwhile
         return Paired{std::move(index), std::move(records), after};
     }
@@ -247,7 +255,7 @@ std::optional<RecordFiles::Snapshot> RecordFiles::snapshot() const {
 }
 
 std::optional<MappedFile> RecordFiles::openRecords() const {
-    return MappedFile::open(env_, files_.records, kMaxRecordsBytes);
+    return MappedFile::open(env_, dir_, files_.records, kMaxRecordsBytes);
 }
 
 }  // namespace klio::kb

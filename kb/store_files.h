@@ -44,8 +44,8 @@ struct FileId {
     std::uint64_t inode = 0;
     bool operator==(const FileId&) const = default;
 };
-// nullopt when there is no plain file at `path` (a symlink there is not followed).
-std::optional<FileId> fileIdOf(const std::string& path);
+// nullopt when there is no plain file `name` in `dir` (a symlink there is not followed).
+std::optional<FileId> fileIdOf(const Directory& dir, const std::string& name);
 
 struct StoreFiles {
     std::string index;        // "urok.spr" / "test.spr"
@@ -63,15 +63,15 @@ struct StoreFiles {
 // the two (or after a run that stopped there) the new index lies under its temporary name with
 // no temporary record file: it is the index that matches the record file. Readers read it
 // there; only a holder of the store's writers' lock may finish the rename.
-bool compactionPending(const StoreFiles& files, Env& env);
+bool compactionPending(const StoreFiles& files, Env& env, const Directory& dir);
 // Under the store's writers' lock (which every compaction holds from start to end, so none is
 // in progress): finishes an interrupted compaction and removes the temporaries of an abandoned
 // one. False when a step failed.
-bool recoverCompaction(const StoreFiles& files, Env& env);
+bool recoverCompaction(const StoreFiles& files, Env& env, const Directory& dir);
 // The store's writers' lock as compaction takes it (waiting up to kLockWait, as a save does);
 // check locked(). Null in a directory with no catalogue, where no run is (a tool building a
 // store): there is no one to take turns with.
-std::unique_ptr<HeldLock> storeWritersLock(const StoreFiles& files, Env& env);
+std::unique_ptr<HeldLock> storeWritersLock(const StoreFiles& files, Env& env, const Directory& dir);
 
 class RecordFiles {
   public:
@@ -79,8 +79,8 @@ class RecordFiles {
     // The offsets of the records of one batch, in the order they were given.
     using BatchChange = std::function<void(TSpravDict&, const std::vector<std::uint32_t>& offsets)>;
 
-    RecordFiles(StoreFiles files, Notices& notices, Env& env = systemEnv())
-        : files_(std::move(files)), notices_(notices), env_(env) {}
+    RecordFiles(StoreFiles files, Notices& notices, Env& env, const Directory& dir)
+        : files_(std::move(files)), notices_(notices), env_(env), dir_(dir) {}
 
     const StoreFiles& files() const { return files_; }
 
@@ -212,6 +212,7 @@ class RecordFiles {
     StoreFiles files_;
     Notices& notices_;
     Env& env_;
+    const Directory& dir_;
     // The record file an editor's read found (see forEditing): a version check against offsets
     // into another file would compare offsets of two different files.
     mutable std::optional<FileId> editedRecords_;

@@ -90,8 +90,9 @@ std::size_t storedTestLength(const unsigned char* data, std::size_t size) {
     return size - pos < 8 ? 0 : pos + 8;
 }
 
-TestStore::TestStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env)
-    : files_(kb::StoreFiles::tests(), notices, env), codec_(codec) {}
+TestStore::TestStore(Notices& notices, ProgramState&, TextCodec codec, kb::Env& env,
+                     const kb::Directory& dir)
+    : files_(kb::StoreFiles::tests(), notices, env, dir), codec_(codec) {}
 
 TSpravDict TestStore::loadIndex() const {
     return files_.loadIndex();

@@ -66,8 +66,11 @@ std::size_t storedTestLength(const unsigned char* data, std::size_t size);
 
 class TestStore {
   public:
-    TestStore(Notices& notices, ProgramState& state, TextCodec codec,
-              kb::Env& env = kb::systemEnv());
+    TestStore(Notices& notices, ProgramState& state, TextCodec codec, kb::Env& env,
+              const kb::Directory& dir);
+    // In the context's directory, with its notices and code page.
+    explicit TestStore(const KbContext& context)
+        : TestStore(context.notices, context.state, context.codec, context.env, context.dir) {}
 
     TSpravDict loadIndex() const;
     bool saveIndex(const TSpravDict& index) const;

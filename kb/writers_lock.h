@@ -9,10 +9,9 @@
 #include <string>
 
 #include "kb/env.h"
+#include "kb/file_names.h"
 
 namespace klio::kb {
-
-inline constexpr const char* kWritersLockFile = "klio.lck";
 
 // The path of the writers' lock file beside `catalogue`.
 std::string writersLockPath(const std::string& catalogue);
@@ -25,7 +24,7 @@ FileMode writersLockMode(const FileMode& catalogue);
 // The file is made on first use with writersLockMode(); where this user cannot make it (a
 // folder they may not write), the lock is taken on the catalogue itself, as before there was a
 // lock file. fd() < 0 when neither could be opened.
-HeldLock writersLock(Env& env, const std::string& catalogue, std::uint64_t start,
-                     std::uint64_t length);
+HeldLock writersLock(Env& env, const Directory& dir, const std::string& catalogue,
+                     std::uint64_t start, std::uint64_t length);
 
 }  // namespace klio::kb

@@ -25,8 +25,8 @@ using check::Findings;
 using check::Place;
 using check::Weight;
 
-constexpr const char* kCatalogueFile = "predmets.txt";
-constexpr const char* kRegisterFile = "jurnal.txt";
+constexpr const char* kCatalogueFile = kb::kCatalogueFile;
+constexpr const char* kRegisterFile = kb::kRegisterFile;
 
 // Marks kept under a lesson slot the catalogue has free: no program shows them, but a lesson
 // added there before marks were cleared with their lesson would have inherited them.
@@ -58,9 +58,9 @@ void checkMarksOfFreeLessons(const RegisterImage& journal, const CatalogueImage&
     }
 }
 
-void checkRegister(kb::Env& env, Findings& findings, const CatalogueImage& names) {
+void checkRegister(const KnowledgeDir& kd, Findings& findings, const CatalogueImage& names) {
     const std::string file = kRegisterFile;
-    const kb::ReadResult read = kb::readFile(env, file, Register::kFileSize);
+    const kb::ReadResult read = kb::readFile(kd.env, kd.dir, file, Register::kFileSize);
     if (read.status == kb::ReadResult::Status::Missing) {
         findings.add(Weight::Suspicious, Place::Register,
                      file + ": файла нет, программы создадут пустой при запуске");
@@ -70,7 +70,7 @@ void checkRegister(kb::Env& env, Findings& findings, const CatalogueImage& names
         findings.add(Weight::Damage, Place::Register, file + ": не читается");
         return;
     }
-    if (const auto size = kb::fileSize(env, file); size && *size != Register::kFileSize)
+    if (const auto size = kb::fileSize(kd.env, kd.dir, file); size && *size != Register::kFileSize)
         findings.add(Weight::Damage, Place::Register,
                      file + ": размер " + check::groupedNumber(*size) + " байт, а должен быть " +
                          check::groupedNumber(Register::kFileSize));
@@ -106,45 +106,44 @@ void checkRegister(kb::Env& env, Findings& findings, const CatalogueImage& names
 }
 
 // What a compaction or an index save stopped halfway left; the next run alone removes it.
-void checkLeftovers(kb::Env& env, Findings& findings) {
+void checkLeftovers(const KnowledgeDir& kd, Findings& findings) {
+    kb::Env& env = kd.env;
     auto leftover = [&](const std::string& name, const char* what) {
         findings.add(Weight::Suspicious, Place::Leftovers,
                      name + ": остался от " + what + ", следующий запуск его удалит");
     };
     for (const kb::StoreFiles& files : {kb::StoreFiles::lessons(), kb::StoreFiles::tests()}) {
         // A pending compaction's index is reported with its store.
-        if (env.exists(files.tempIndex) && !kb::compactionPending(files, env))
+        if (env.exists(kd.dir, files.tempIndex) && !kb::compactionPending(files, env, kd.dir))
             leftover(files.tempIndex, "прерванного сжатия");
-        if (env.exists(files.tempRecords)) leftover(files.tempRecords, "прерванного сжатия");
+        if (env.exists(kd.dir, files.tempRecords))
+            leftover(files.tempRecords, "прерванного сжатия");
     }
     std::vector<std::string> temporaries;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(".", ec)) {
-        std::string name = entry.path().filename().string();
+    for (std::string& name : kd.dir.entries())
         if (kb::isLeftTemporary(name)) temporaries.push_back(std::move(name));
-    }
     std::sort(temporaries.begin(), temporaries.end());
     for (const std::string& name : temporaries) leftover(name, "прерванной записи индекса");
 }
 
 }  // namespace
 
-int runCheck(Io& io) {
-    const auto hold = ReadingHold::take(io);
+int runCheck(Io& io, const KnowledgeDir& kd) {
+    const auto hold = ReadingHold::take(io, kd);
     if (!hold) return kUnusable;
-    kb::Env& env = kb::systemEnv();
-    const kb::ReadResult catalogue = kb::readFile(env, kCatalogueFile, CatalogueImage::kFileSize);
+    const kb::ReadResult catalogue =
+        kb::readFile(kd.env, kd.dir, kCatalogueFile, CatalogueImage::kFileSize);
     if (!catalogue.read()) {
         io.err << "kliokb: не могу прочитать файл " << kCatalogueFile << '\n';
         return kUnusable;
     }
     const CatalogueImage names(catalogue.bytes);
     Findings findings;
-    check::checkCatalogue(names, kb::fileSize(env, kCatalogueFile), findings);
-    check::checkLessonStore(names, env, findings);
-    check::checkTestStore(names, env, findings);
-    checkRegister(env, findings, names);
-    checkLeftovers(env, findings);
+    check::checkCatalogue(names, kb::fileSize(kd.env, kd.dir, kCatalogueFile), findings);
+    check::checkLessonStore(names, kd.env, kd.dir, findings);
+    check::checkTestStore(names, kd.env, kd.dir, findings);
+    checkRegister(kd, findings, names);
+    checkLeftovers(kd, findings);
     findings.print(io.out);
     return findings.count(Weight::Damage) > 0 ? kFailure : kSuccess;
 }

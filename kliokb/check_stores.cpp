@@ -77,18 +77,20 @@ const char* unreadableReason(Kind kind, const unsigned char* data, std::size_t s
 
 class StoreCheck {
   public:
-    StoreCheck(Kind kind, const CatalogueImage& names, kb::Env& env, Findings& findings)
+    StoreCheck(Kind kind, const CatalogueImage& names, kb::Env& env, const kb::Directory& dir,
+               Findings& findings)
         : kind_(kind),
           files_(kind == Kind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons()),
           place_(kind == Kind::Tests ? Place::Tests : Place::Lessons),
           names_(names),
           env_(env),
+          dir_(dir),
           findings_(findings),
           indexName_(files_.index) {}
 
     void run() {
         // Readers take the index of a compaction stopped between its renames: check that one.
-        if (kb::compactionPending(files_, env_)) {
+        if (kb::compactionPending(files_, env_, dir_)) {
             indexName_ = files_.tempIndex;
             note(Weight::Suspicious,
                  indexName_ + ": сжатие прервано после замены " + files_.records +
@@ -100,10 +102,10 @@ class StoreCheck {
         if (kind_ == Kind::Tests) checkOneEntryPerTest(live);
 
         std::optional<kb::MappedFile> records;
-        if (!live.empty() || env_.exists(files_.records)) {
-            records = kb::MappedFile::open(env_, files_.records, kb::kMaxRecordsBytes,
+        if (!live.empty() || env_.exists(dir_, files_.records)) {
+            records = kb::MappedFile::open(env_, dir_, files_.records, kb::kMaxRecordsBytes,
                                            kb::MappedFile::Pages::Whole);
-            if (!records && !env_.exists(files_.records))
+            if (!records && !env_.exists(dir_, files_.records))
                 note(Weight::Damage, indexName_ + ": записей " + std::to_string(live.size()) +
                                          ", а файла " + files_.records + " нет");
             else if (!records)
@@ -140,7 +142,7 @@ class StoreCheck {
 
     // Every entry in file order; nullopt (reported) when the index cannot be read.
     std::optional<std::vector<SpravEntry>> readIndex() {
-        const kb::ReadResult file = kb::readFile(env_, indexName_, kb::kMaxIndexBytes);
+        const kb::ReadResult file = kb::readFile(env_, dir_, indexName_, kb::kMaxIndexBytes);
         if (file.status == kb::ReadResult::Status::Missing) return std::vector<SpravEntry>{};
         if (!file.read()) {
             note(Weight::Damage, indexName_ + ": не читается");
@@ -309,6 +311,7 @@ class StoreCheck {
     Place place_;
     const CatalogueImage& names_;
     kb::Env& env_;
+    const kb::Directory& dir_;
     Findings& findings_;
     std::string indexName_;
     bool indexFound_ = false;
@@ -316,12 +319,14 @@ class StoreCheck {
 
 }  // namespace
 
-void checkLessonStore(const CatalogueImage& names, kb::Env& env, Findings& findings) {
-    StoreCheck(Kind::Lessons, names, env, findings).run();
+void checkLessonStore(const CatalogueImage& names, kb::Env& env, const kb::Directory& dir,
+                      Findings& findings) {
+    StoreCheck(Kind::Lessons, names, env, dir, findings).run();
 }
 
-void checkTestStore(const CatalogueImage& names, kb::Env& env, Findings& findings) {
-    StoreCheck(Kind::Tests, names, env, findings).run();
+void checkTestStore(const CatalogueImage& names, kb::Env& env, const kb::Directory& dir,
+                    Findings& findings) {
+    StoreCheck(Kind::Tests, names, env, dir, findings).run();
 }
 
 }  // namespace klio::kliokb::check

@@ -9,7 +9,9 @@
 
 namespace klio::kliokb::check {
 
-void checkLessonStore(const CatalogueImage& names, kb::Env& env, Findings& findings);
-void checkTestStore(const CatalogueImage& names, kb::Env& env, Findings& findings);
+void checkLessonStore(const CatalogueImage& names, kb::Env& env, const kb::Directory& dir,
+                      Findings& findings);
+void checkTestStore(const CatalogueImage& names, kb::Env& env, const kb::Directory& dir,
+                    Findings& findings);
 
 }  // namespace klio::kliokb::check

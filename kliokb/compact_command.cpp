@@ -21,9 +21,9 @@ struct Store {
 
 // The entry count an index file starts with (two bytes, low first): the progress line's
 // total, which the compaction that follows checks against the whole file anyway.
-std::size_t indexCount(const std::string& path) {
-    kb::Env& env = kb::systemEnv();
-    const kb::File file(env, env.openExisting(path, kb::Env::Access::Read));
+std::size_t indexCount(const KnowledgeDir& kd, const std::string& path) {
+    kb::Env& env = kd.env;
+    const kb::File file(env, env.openExisting(kd.dir, path, kb::Env::Access::Read));
     unsigned char count[2] = {};
     if (!file.valid() || env.readAt(file.get(), 0, count, sizeof count) != sizeof count) return 0;
     return count[0] | (count[1] << 8);
@@ -55,39 +55,40 @@ class ProgressLine {
 
 }  // namespace
 
-int runCompact(Io& io) {
-    kb::Env& env = kb::systemEnv();
-    if (!env.exists("predmets.txt")) {
+int runCompact(Io& io, const KnowledgeDir& kd) {
+    kb::Env& env = kd.env;
+    const kb::Directory& dir = kd.dir;
+    if (!env.exists(dir, kb::kCatalogueFile)) {
         io.err << "kliokb: здесь нет базы знаний: нет файла predmets.txt\n";
         return kUnusable;
     }
     // A run of its own: it first finishes an interrupted compaction.
-    kb::KnowledgeBaseLock lock(env);
-    if (!kb::startRun(lock, env)) {
+    kb::KnowledgeBaseLock lock(env, dir);
+    if (!kb::startRun(lock, env, dir)) {
         io.err << "kliokb: база знаний занята другой программой или не открывается; сжатие не "
                   "начато\n";
         return kFailure;
     }
-    lock.markAsRun();
 
     const std::array stores{Store{StoreKind::Tests, kb::StoreFiles::tests(), "Тесты"},
                             Store{StoreKind::Lessons, kb::StoreFiles::lessons(), "Уроки"}};
     for (const Store& store : stores) {
-        const auto before = kb::fileSize(env, store.files.records);
+        const auto before = kb::fileSize(env, dir, store.files.records);
         std::vector<std::string> failures;
         CompactResult result;
         {
-            ProgressLine progress(io, store.what, indexCount(store.files.index));
+            ProgressLine progress(io, store.what, indexCount(kd, store.files.index));
             result = compactStore(
-                store.kind, [&](StoreKind, CatalogueCode) { progress.step(); }, env, &failures);
+                store.kind, env, dir, [&](StoreKind, CatalogueCode) { progress.step(); },
+                &failures);
         }
         switch (result) {
             case CompactResult::Done:
                 io.out << store.files.records << ": " << before.value_or(0) << " -> "
-                       << kb::fileSize(env, store.files.records).value_or(0) << " байт\n";
+                       << kb::fileSize(env, dir, store.files.records).value_or(0) << " байт\n";
                 break;
             case CompactResult::Skipped:
-                if (env.exists(store.files.index)) {
+                if (env.exists(dir, store.files.index)) {
                     io.err << "kliokb: " << store.files.index
                            << " не читается, сжатие пропущено; подробности: kliokb check\n";
                     return kFailure;

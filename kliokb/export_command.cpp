@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/replace_file.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
 #include "kliokb/knowledge_dir.h"
@@ -20,14 +19,16 @@ bool isStandardOutput(const std::string& output) {
 }
 
 // A temporary beside the file, renamed over it: a reader never sees half a file.
-bool writeWhole(Io& io, const std::string& output, const std::string& bytes) {
+bool writeWhole(Io& io, kb::Env& env, const std::string& output, const std::string& bytes) {
     const std::filesystem::path path(output);
-    const kb::File dir = app::openDirectory(path.parent_path().string(), false);
-    if (!dir.valid()) {
-        io.err << "kliokb: " << path.parent_path().string() << ": " << std::strerror(errno) << '\n';
+    const std::string parent = path.parent_path().string();
+    const auto dir = kb::Directory::open(parent.empty() ? "." : parent);
+    if (!dir) {
+        io.err << "kliokb: " << parent << ": " << std::strerror(errno) << '\n';
         return false;
     }
-    if (!app::replaceFileIn(dir.get(), path.filename().string(), bytes)) {
+    if (!kb::replaceFile(env, *dir, path.filename().string(), bytes, {},
+                         kb::DirectorySync::WhereSupported)) {
         io.err << "kliokb: не могу записать файл " << output << ": " << std::strerror(errno)
                << '\n';
         return false;
@@ -37,17 +38,17 @@ bool writeWhole(Io& io, const std::string& output, const std::string& bytes) {
 
 }  // namespace
 
-int runExport(Io& io, const std::string& output) {
+int runExport(Io& io, const KnowledgeDir& kd, const std::string& output) {
     // Standard output gets the file as the walk goes, a lesson at a time; a named file is
     // written whole at the end, so that a reader never sees half of it.
     const bool streamed = isStandardOutput(output);
     std::string text;
     std::vector<std::string> damage;
     {
-        const auto hold = ReadingHold::take(io);
+        const auto hold = ReadingHold::take(io, kd);
         if (!hold) return kUnusable;
         StreamNotices notices(io.err);
-        const auto base = transfer::StoredBase::load(notices);
+        const auto base = transfer::StoredBase::load(notices, kd.env, kd.dir);
         if (!base) {
             io.err << "kliokb: база знаний не выгружена\n";
             return kFailure;
@@ -66,7 +67,7 @@ int runExport(Io& io, const std::string& output) {
         out.finish();
     }
     for (const std::string& line : damage) io.err << "kliokb: " << line << '\n';
-    if (!streamed && !writeWhole(io, output, text)) return kFailure;
+    if (!streamed && !writeWhole(io, kd.env, output, text)) return kFailure;
     return damage.empty() ? kSuccess : kFailure;
 }
 

@@ -8,6 +8,7 @@
 #include "app/knowledge_base.h"
 #include "kb/compaction.h"
 #include "kb/env.h"
+#include "kb/file_names.h"
 #include "kb/kb_lock.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
@@ -27,7 +28,7 @@ using transfer::TransferBase;
 using transfer::TransferError;
 
 constexpr std::size_t kErrorsShown = 20;
-constexpr const char* kCatalogueFile = "predmets.txt";
+constexpr const char* kCatalogueFile = kb::kCatalogueFile;
 
 int reportErrors(Io& io, std::vector<TransferError> errors, const std::string& source) {
     std::stable_sort(
@@ -55,9 +56,10 @@ std::string summary(const transfer::ImportDone& done) {
 }
 
 // The plan against the knowledge base as it is now; nullopt after the errors were reported.
-std::optional<ImportPlan> plan(Io& io, const TransferBase& file, const std::string& source) {
+std::optional<ImportPlan> plan(Io& io, const KnowledgeDir& kd, const TransferBase& file,
+                               const std::string& source) {
     StreamNotices notices(io.err);
-    const auto base = transfer::StoredBase::load(notices);
+    const auto base = transfer::StoredBase::load(notices, kd.env, kd.dir);
     if (!base) {
         io.err << "kliokb: " << source << ": ничего не записано\n";
         return std::nullopt;
@@ -132,7 +134,7 @@ void reportCompaction(Io& io, const CompactionOutcome& outcome) {
 
 }  // namespace
 
-int runImport(Io& io, std::string_view text, const std::string& source) {
+int runImport(Io& io, const KnowledgeDir& kd, std::string_view text, const std::string& source) {
     const transfer::ParsedTransfer parsed = transfer::readTransfer(text);
     if (!parsed.errors.empty()) return reportErrors(io, parsed.errors, source);
     const TransferBase& file = parsed.base;
@@ -141,26 +143,30 @@ int runImport(Io& io, std::string_view text, const std::string& source) {
     // halfway while its files are read. An empty directory stays empty unless the file is sound.
     {
         std::optional<ReadingHold> hold;
-        if (kb::systemEnv().exists(kCatalogueFile)) {
-            hold = ReadingHold::take(io);
+        if (kd.env.exists(kd.dir, kCatalogueFile)) {
+            hold = ReadingHold::take(io, kd);
             if (!hold) return kFailure;
         }
-        if (!plan(io, file, source)) return kFailure;
+        if (!plan(io, kd, file, source)) return kFailure;
     }
 
     ProgramState state;
     StreamNotices notices(io.err);
     NoRefresh refresh;
-    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
-    kb::KnowledgeBaseLock lock;
-    if (!kb::startRun(lock)) {
+    auto dir = kd.dir.duplicate();
+    if (!dir) {
+        io.err << "kliokb: " << kCatalogueFile << ": " << std::strerror(errno) << '\n';
+        return kFailure;
+    }
+    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kd.env, std::move(*dir));
+    if (!kb.startRun()) {
         io.err << "kliokb: " << kCatalogueFile
                << ": база знаний занята (идёт сжатие) или не открывается\n";
         return kFailure;
     }
     // Planned again now that the base is held as a run holds it: what another program did in
     // between counts.
-    const auto planned = plan(io, file, source);
+    const auto planned = plan(io, kd, file, source);
     if (!planned) return kFailure;
 
     transfer::ImportDone done;
@@ -177,7 +183,7 @@ int runImport(Io& io, std::string_view text, const std::string& source) {
         return kFailure;
     }
     reportKept(io, kb.catalogue(), done);
-    reportCompaction(io, compactTouchedStores(state));
+    reportCompaction(io, kb.compactTouchedStores());
     io.out << summary(done) << '\n';
     return done.keptLessons.empty() && done.keptTests.empty() ? kSuccess : kFailure;
 }

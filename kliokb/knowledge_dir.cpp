@@ -2,29 +2,22 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "app/command_line.h"
 #include "kb/kb_lock.h"
 
 namespace klio::kliokb {
 
-bool enterDirectory(const std::string& directory, bool create, Io& io) {
-    const auto refused = app::enterDirectory(directory, create);
-    if (refused) io.err << "kliokb: " << *refused << '\n';
-    return !refused;
+std::optional<kb::Directory> openKnowledgeDir(const std::string& directory, bool create, Io& io) {
+    std::string refused;
+    auto dir = app::openBaseDirectory(directory, refused, create);
+    if (!dir) io.err << "kliokb: " << refused << '\n';
+    return dir;
 }
 
-std::string fromStartDirectory(const std::string& path) {
-    if (path.empty() || path == "-") return path;
-    std::error_code ec;
-    const auto absolute = std::filesystem::absolute(path, ec);
-    return ec ? path : absolute.string();
-}
-
-std::optional<ReadingHold> ReadingHold::take(Io& io) {
+std::optional<ReadingHold> ReadingHold::take(Io& io, const KnowledgeDir& kd) {
     auto lock = std::make_unique<kb::HeldLock>(
-        kb::systemEnv(), "predmets.txt", kb::LockKind::Shared, kb::kKnowledgeBaseLockOffset, 1);
+        kd.env, kd.dir, kb::kCatalogueFile, kb::LockKind::Shared, kb::kKnowledgeBaseLockOffset, 1);
     if (lock->missing()) {
         io.err << "kliokb: здесь нет базы знаний: нет файла predmets.txt\n";
         return std::nullopt;

@@ -32,7 +32,13 @@ std::optional<std::string> readImportFile(const std::string& path, Io& io) {
         }
         return text;
     }
-    auto read = klio::kb::readFile(klio::kb::systemEnv(), path, kMaxImportBytes + 1);
+    // Named from where kliokb was started.
+    const auto here = klio::kb::Directory::open(".");
+    if (!here) {
+        io.err << "kliokb: " << path << ": не могу прочитать файл\n";
+        return std::nullopt;
+    }
+    auto read = klio::kb::readFile(klio::kb::systemEnv(), *here, path, kMaxImportBytes + 1);
     if (!read.read()) {
         io.err << "kliokb: " << path
                << (read.status == klio::kb::ReadResult::Status::Missing
@@ -48,25 +54,27 @@ std::optional<std::string> readImportFile(const std::string& path, Io& io) {
 }
 
 int run(const Invocation& call, Io& io) {
-    // Paths of the command line name files as seen from where kliokb was started.
-    const std::string output = fromStartDirectory(call.output);
+    // Paths of the command line name files as seen from where kliokb was started: the current
+    // directory, which no command changes.
     std::optional<std::string> importText;
     if (call.command == Command::Import) {
         importText = readImportFile(call.file, io);
         if (!importText) return kFailure;
     }
-    if (!enterDirectory(call.directory, call.command == Command::Import, io)) return kUnusable;
+    const auto dir = openKnowledgeDir(call.directory, call.command == Command::Import, io);
+    if (!dir) return kUnusable;
+    const KnowledgeDir kd{klio::kb::systemEnv(), *dir};
     switch (call.command) {
         case Command::Check:
-            return runCheck(io);
+            return runCheck(io, kd);
         case Command::Compact:
-            return runCompact(io);
+            return runCompact(io, kd);
         case Command::Export:
-            return runExport(io, output);
+            return runExport(io, kd, call.output);
         case Command::Import:
-            return runImport(io, *importText, call.file == "-" ? "stdin" : call.file);
+            return runImport(io, kd, *importText, call.file == "-" ? "stdin" : call.file);
         case Command::Marks:
-            return runMarks(io, call.group, call.csv);
+            return runMarks(io, kd, call.group, call.csv);
         case Command::None:
             break;
     }

@@ -3,6 +3,7 @@
 #include "common/codepage.h"
 #include "kb/catalogue.h"
 #include "kb/env.h"
+#include "kb/file_names.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
 #include "kliokb/knowledge_dir.h"
@@ -11,16 +12,15 @@
 
 namespace klio::kliokb {
 
-int runMarks(Io& io, const std::string& group, bool csv) {
-    const auto hold = ReadingHold::take(io);
+int runMarks(Io& io, const KnowledgeDir& kd, const std::string& group, bool csv) {
+    const auto hold = ReadingHold::take(io, kd);
     if (!hold) return kUnusable;
-    kb::Env& env = kb::systemEnv();
-    const auto catalogue = kb::readFile(env, "predmets.txt", Catalogue::kFileSize);
+    const auto catalogue = kb::readFile(kd.env, kd.dir, kb::kCatalogueFile, Catalogue::kFileSize);
     if (!catalogue.read()) {
         io.err << "kliokb: не могу прочитать файл predmets.txt\n";
         return kUnusable;
     }
-    const auto journal = kb::readFile(env, "jurnal.txt", Register::kFileSize);
+    const auto journal = kb::readFile(kd.env, kd.dir, kb::kRegisterFile, Register::kFileSize);
     if (!journal.read()) {
         io.err << (journal.status == kb::ReadResult::Status::Missing
                        ? "kliokb: здесь нет журнала: нет файла jurnal.txt\n"

@@ -1,6 +1,7 @@
 #include "kliokb/transfer_source.h"
 
 #include "common/levels.h"
+#include "kb/file_names.h"
 #include "kb/lessonstore.h"
 #include "kb/messages.h"
 #include "kb/store_files.h"
@@ -9,7 +10,7 @@
 namespace klio::kliokb::transfer {
 namespace {
 
-constexpr const char* kCatalogueFile = "predmets.txt";
+constexpr const char* kCatalogueFile = kb::kCatalogueFile;
 
 template <typename Record>
 std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset) {
@@ -19,10 +20,11 @@ std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std
 
 // The store's index and the record file it belongs to, read together as every reader reads
 // them (a compaction may replace both meanwhile). An index that cannot be read is reported.
-bool loadStore(const kb::StoreFiles& files, StreamNotices& notices, TSpravDict& index,
+bool loadStore(const kb::StoreFiles& files, StreamNotices& notices, kb::Env& env,
+               const kb::Directory& dir, TSpravDict& index,
                std::optional<kb::MappedFile>& records) {
     const int before = notices.count();
-    kb::RecordFiles store(files, notices);
+    kb::RecordFiles store(files, notices, env, dir);
     index = store.loadIndex();
     if (notices.count() != before) return false;
     if (auto both = store.snapshot()) {
@@ -45,16 +47,17 @@ StoredBase::StoredBase(CatalogueImage catalogue, TSpravDict lessonIndex, TSpravD
       lessonRecords_(std::move(lessonRecords)),
       testRecords_(std::move(testRecords)) {}
 
-std::optional<StoredBase> StoredBase::load(StreamNotices& notices) {
-    auto catalogue = kb::readFile(kb::systemEnv(), kCatalogueFile, CatalogueImage::kFileSize);
+std::optional<StoredBase> StoredBase::load(StreamNotices& notices, kb::Env& env,
+                                           const kb::Directory& dir) {
+    auto catalogue = kb::readFile(env, dir, kCatalogueFile, CatalogueImage::kFileSize);
     if (catalogue.status == kb::ReadResult::Status::Failed) {
         notices.report(kbmsg::cannotOpenForReading(kCatalogueFile));
         return std::nullopt;
     }
     TSpravDict lessonIndex, testIndex;
     std::optional<kb::MappedFile> lessonRecords, testRecords;
-    if (!loadStore(kb::StoreFiles::lessons(), notices, lessonIndex, lessonRecords) ||
-        !loadStore(kb::StoreFiles::tests(), notices, testIndex, testRecords))
+    if (!loadStore(kb::StoreFiles::lessons(), notices, env, dir, lessonIndex, lessonRecords) ||
+        !loadStore(kb::StoreFiles::tests(), notices, env, dir, testIndex, testRecords))
         return std::nullopt;
     return StoredBase(CatalogueImage(std::move(catalogue.bytes)), std::move(lessonIndex),
                       std::move(testIndex), std::move(lessonRecords), std::move(testRecords));

@@ -36,7 +36,8 @@ class StoredBase {
   public:
     // Failures (an index that does not read) are reported to `notices`; nullopt then, and when
     // "predmets.txt" is there but does not read. A missing catalogue reads as an empty one.
-    static std::optional<StoredBase> load(StreamNotices& notices);
+    static std::optional<StoredBase> load(StreamNotices& notices, kb::Env& env,
+                                          const kb::Directory& dir);
 
     const CatalogueImage& catalogue() const { return catalogue_; }
     StoredLesson lesson(CatalogueCode code) const;

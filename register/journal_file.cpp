@@ -4,10 +4,11 @@
 
 namespace klio::reg {
 
-JournalFile::JournalFile(const std::string& path, Mode mode, kb::Env& env)
+JournalFile::JournalFile(kb::Env& env, const kb::Directory& dir, const std::string& path, Mode mode)
     : env_(env),
-      file_(env, env.openExisting(path, mode == Mode::Read ? kb::Env::Access::Read
-                                                           : kb::Env::Access::ReadWrite)) {
+      file_(env, env.openExisting(
+                     dir, path,
+                     mode == Mode::Read ? kb::Env::Access::Read : kb::Env::Access::ReadWrite)) {
     if (!file_.valid()) openError_ = errno;
 }
 
@@ -22,14 +23,15 @@ bool JournalFile::writeAt(std::size_t offset, std::string_view bytes) const {
     return file_.valid() && env_.writeAt(file_.get(), offset, bytes.data(), bytes.size());
 }
 
-bool JournalFile::createZeroFilled(const std::string& path, std::size_t size, kb::Env& env) {
+bool JournalFile::createZeroFilled(kb::Env& env, const kb::Directory& dir, const std::string& path,
+                                   std::size_t size) {
     // Whole or not at all: a full disk must not leave a short register. Made at the same moment
     // by another program: fine when it opens.
-    switch (kb::createWhole(env, path, std::string(size, '\0'))) {
+    switch (kb::createWhole(env, dir, path, std::string(size, '\0'))) {
         case kb::CreateResult::Created:
             return true;
         case kb::CreateResult::Existed:
-            return JournalFile(path, Mode::Read, env).isOpen();
+            return JournalFile(env, dir, path, Mode::Read).isOpen();
         case kb::CreateResult::Failed:
             break;
     }

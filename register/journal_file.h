@@ -16,7 +16,7 @@ class JournalFile {
   public:
     enum class Mode { Read, ReadWrite };
 
-    JournalFile(const std::string& path, Mode mode, kb::Env& env = kb::systemEnv());
+    JournalFile(kb::Env& env, const kb::Directory& dir, const std::string& path, Mode mode);
 
     bool isOpen() const { return file_.valid(); }
     // errno of a failed open (ENOENT when the file is not there, EINVAL when it is no
@@ -31,8 +31,8 @@ class JournalFile {
 
     // Creates the file with `size` zero bytes when there is none; false when it could not be
     // made (a file made at the same moment by another program counts as made).
-    static bool createZeroFilled(const std::string& path, std::size_t size,
-                                 kb::Env& env = kb::systemEnv());
+    static bool createZeroFilled(kb::Env& env, const kb::Directory& dir, const std::string& path,
+                                 std::size_t size);
 
   private:
     kb::Env& env_;

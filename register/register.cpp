@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/endian.h"
+#include "kb/file_names.h"
 #include "kb/messages.h"
 #include "register/journal_file.h"
 
@@ -58,7 +59,7 @@ const Notice kNoStudentChosen{"Сообщение", "Не выбран студ�
                               WinIcon::Exclamation};
 
 // The message texts name the file by its bare name, whatever path the register was built with.
-constexpr const char* kFileLabel = "jurnal.txt";
+constexpr const char* kFileLabel = kb::kRegisterFile;
 
 constexpr int kSubjects = kSubjectSlots;
 constexpr int kCatalogueSlots = klio::kSlots;  // topics per subject, lessons per topic
@@ -142,19 +143,24 @@ int Register::markInBlock(const std::string& block, CatalogueCode what,
 
 Register::Register(std::string fileName, KbContext context)
     : fileName_(std::move(fileName)), ctx_(context) {
-    const JournalFile probe(fileName_, JournalFile::Mode::Read);
+    const JournalFile probe = open(JournalFile::Mode::Read);
     if (probe.isOpen()) return;
     // Only a missing file is replaced: one that is there but will not open keeps its data.
     if (probe.openError() != ENOENT) {
         report(kCannotOpenRegister);
         return;
     }
-    if (!JournalFile::createZeroFilled(fileName_, kFileSize)) report(kCannotOpenRegister);
-    if (!JournalFile(fileName_, JournalFile::Mode::Read).isOpen()) report(kCannotOpenRegister);
+    if (!JournalFile::createZeroFilled(ctx_.env, ctx_.dir, fileName_, kFileSize))
+        report(kCannotOpenRegister);
+    if (!open(JournalFile::Mode::Read).isOpen()) report(kCannotOpenRegister);
+}
+
+reg::JournalFile Register::open(reg::JournalFile::Mode mode) const {
+    return reg::JournalFile(ctx_.env, ctx_.dir, fileName_, mode);
 }
 
 kb::HeldLock Register::writeLock() const {
-    return kb::HeldLock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize);
+    return kb::HeldLock(ctx_.env, ctx_.dir, fileName_, kb::LockKind::Exclusive, 0, kFileSize);
 }
 
 bool Register::locked(const kb::HeldLock& lock, const Notice& cannotOpen) {
@@ -166,10 +172,10 @@ bool Register::locked(const kb::HeldLock& lock, const Notice& cannotOpen) {
 
 void Register::createEmpty() {
     // Zeroed in place, so that the file (and the locks other runs hold on it) stays the same.
-    const kb::HeldLock lock(kb::systemEnv(), fileName_, kb::LockKind::Exclusive, 0, kFileSize,
+    const kb::HeldLock lock(ctx_.env, ctx_.dir, fileName_, kb::LockKind::Exclusive, 0, kFileSize,
                             true);
     if (!locked(lock, kCannotOpenRegister)) return;
-    kb::Env& env = kb::systemEnv();
+    kb::Env& env = ctx_.env;
     const std::string zeros(kFileSize, '\0');
     if (!env.writeAt(lock.fd(), 0, zeros.data(), zeros.size()) ||
         !env.truncate(lock.fd(), kFileSize))
@@ -177,7 +183,7 @@ void Register::createEmpty() {
 }
 
 std::optional<std::string> Register::readField(std::size_t offset, std::size_t width) {
-    const JournalFile file(fileName_, JournalFile::Mode::Read);
+    const JournalFile file = open(JournalFile::Mode::Read);
     std::string field;
     if (!file.readAt(offset, width, field)) return std::nullopt;
     return field;
@@ -216,7 +222,7 @@ std::string Register::studentName(StudentCode code) {
 }
 
 std::optional<Register::Names> Register::readGroupNames() {
-    const JournalFile file(fileName_, JournalFile::Mode::Read);
+    const JournalFile file = open(JournalFile::Mode::Read);
     Names names;
     std::string field;
     for (int g = 0; g < kSlots; ++g) {
@@ -227,7 +233,7 @@ std::optional<Register::Names> Register::readGroupNames() {
 }
 
 std::optional<Register::Names> Register::readStudentNames(int g) {
-    const JournalFile file(fileName_, JournalFile::Mode::Read);
+    const JournalFile file = open(JournalFile::Mode::Read);
     Names names;
     std::string field;
     for (int s = 0; s < kSlots; ++s) {
@@ -241,7 +247,7 @@ bool Register::writeName(std::size_t offset, std::size_t width, const std::strin
                          std::size_t zeroTail) {
     std::string bytes = ctx_.codec.toFile(name);
     bytes.resize(width + zeroTail, '\0');
-    const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
+    const JournalFile file = open(JournalFile::Mode::ReadWrite);
     if (!file.writeAt(offset, bytes)) {
         report(kCannotOpenForRename);
         return false;
@@ -403,7 +409,7 @@ bool Register::setMark(StudentCode code, CatalogueCode lesson, int stored) {
     // program waits for it and then changes the block as written.
     const auto lock = writeLock();
     if (!locked(lock, kCannotOpenForMarks)) return false;
-    const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
+    const JournalFile file = open(JournalFile::Mode::ReadWrite);
     std::string block;
     if (!file.readAt(marksOffset(g, s), kMarksSize, block)) {
         report(kCannotOpenForMarks);
@@ -428,7 +434,7 @@ bool Register::clearLessonMarks(CatalogueCode lesson) {
     if (subject >= kSubjects || topic >= kCatalogueSlots || l >= kCatalogueSlots) return false;
     const auto lock = writeLock();
     if (!locked(lock, kCannotOpenForMarks)) return false;
-    const JournalFile file(fileName_, JournalFile::Mode::ReadWrite);
+    const JournalFile file = open(JournalFile::Mode::ReadWrite);
     std::string all;
     if (!file.readAt(0, kFileSize, all)) {
         report(kCannotOpenForMarks);

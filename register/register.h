@@ -14,6 +14,7 @@
 #include "common/state.h"
 #include "common/textcodec.h"
 #include "kb/catalogue.h"
+#include "register/journal_file.h"
 
 namespace klio {
 
@@ -140,6 +141,8 @@ class Register : public LessonMarks {
     bool writeStudentName(StudentCode code, const std::string& name);
     // The lock every write holds; locked() reports (once) when it was not had.
     kb::HeldLock writeLock() const;
+    // The register's file in the knowledge base's directory, open for one operation.
+    reg::JournalFile open(reg::JournalFile::Mode mode) const;
     bool locked(const kb::HeldLock& lock, const Notice& cannotOpen);
     void report(const Notice& notice) { ctx_.notices.report(notice); }
 

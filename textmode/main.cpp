@@ -33,7 +33,7 @@ void reportCompaction(const CompactionOutcome& outcome) {
     for (const std::string& failure : outcome.failures) std::cerr << "  " << failure << '\n';
 }
 
-int runPanel() {
+int runPanel(kb::Directory dir) {
     // Checked before the data files are made, so that a run without a terminal leaves nothing.
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::cerr << "kliodos: стандартные ввод и вывод должны быть терминалом\n";
@@ -43,19 +43,18 @@ int runPanel() {
     // the program and the text being typed with it.
     std::signal(SIGXFSZ, SIG_IGN);
     // A base that can be neither opened nor made is refused in one line that says why.
-    if (const auto fault = app::unusableBase()) {
+    if (const auto fault = app::unusableBase(dir)) {
         std::cerr << "kliodos: " << *fault << '\n';
         return 1;
     }
     ProgramState state;
     TuiNotices notices;
     PanelRefresh refresh;
-    app::KnowledgeBase session(app::Edition::Text, notices, refresh, state);
-    // Held for the whole run: other runs may share the knowledge base; a compaction waits for
-    // the last one out.
-    app::Run run;
-    if (!run.start()) {
-        std::cerr << "kliodos: " << app::startRefusal() << '\n';
+    app::KnowledgeBase session(app::Edition::Text, notices, refresh, state, app::systemEnv(),
+                               std::move(dir));
+    // Held for the whole run: other runs may share the knowledge base.
+    if (!session.startRun()) {
+        std::cerr << "kliodos: " << app::startRefusal(session.directory()) << '\n';
         return 1;
     }
     const PasswordSetting password = PasswordSetting::load(&std::cerr);
@@ -69,7 +68,8 @@ int runPanel() {
     {
         TPanelApp app(std::move(backend),
                       PanelSetup{session, password, standardModeRunners(),
-                                 app::guideFiles(app::Edition::Text, KLIO_DATA_DIR)},
+                                 app::guideFiles(app::Edition::Text, KLIO_DATA_DIR,
+                                                 session.directory().path())},
                       refresh);
         app.run();
     }  // the panel compacts the touched stores, then the terminal is restored
@@ -105,9 +105,12 @@ int main(int argc, char** argv) {
             system ? PasswordSetting::systemFile() : PasswordSetting::userFile(), system, std::cin,
             std::cout);
     }
-    if (const auto refused = app::enterDirectory(args.directory)) {
-        std::cerr << "kliodos: " << *refused << '\n';
+    // The one look at the current directory: the knowledge base is the directory named from it.
+    std::string refused;
+    auto dir = app::openBaseDirectory(args.directory, refused);
+    if (!dir) {
+        std::cerr << "kliodos: " << refused << '\n';
         return 1;
     }
-    return runPanel();
+    return runPanel(std::move(*dir));
 }

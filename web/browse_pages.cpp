@@ -45,7 +45,9 @@ Reply badRequest() {
 // One knowledge base opened for one request, in the desktop edition's code page.
 class BaseView {
   public:
-    BaseView() : kb_(app::Edition::Desktop, notices_, refresh_, state_), selection_(kb_, 0) {}
+    explicit BaseView(kb::Directory dir)
+        : kb_(app::Edition::Desktop, notices_, refresh_, state_, kb::systemEnv(), std::move(dir)),
+          selection_(kb_, 0) {}
 
     app::KnowledgeBase& kb() { return kb_; }
     ProgramState& state() { return state_; }
@@ -171,8 +173,8 @@ Reply levelPage(Shelf& shelf, const Params& params, int depth, Level child, cons
     Reply reply;
     const auto place = readPlace(shelf, params, depth, reply);
     if (!place) return reply;
-    const bool used = place->base->with([&] {
-        BaseView view;
+    const bool used = place->base->with([&](kb::Directory dir) {
+        BaseView view(std::move(dir));
         if (!placeExists(view, *place, reply)) return;
         std::vector<std::pair<std::string, std::string>> items;
         const auto names = view.names(child, place->code());
@@ -225,8 +227,8 @@ Reply lessonPage(Shelf& shelf, const Params& params) {
     Reply reply;
     const auto place = readPlace(shelf, params, 3, reply);
     if (!place) return reply;
-    const bool used = place->base->with([&] {
-        BaseView view;
+    const bool used = place->base->with([&](kb::Directory dir) {
+        BaseView view(std::move(dir));
         if (!placeExists(view, *place, reply)) return;
         reply.page.crumbs = crumbsTo(view, *place);
         reply.page.title = reply.page.crumbs.back().title;
@@ -352,8 +354,8 @@ Reply reportPage(Shelf& shelf, const Params& params) {
         if (*all != "1" || !group || pupil) return badRequest();
         wholeGroup = true;
     }
-    const bool used = place->base->with([&] {
-        BaseView view;
+    const bool used = place->base->with([&](kb::Directory dir) {
+        BaseView view(std::move(dir));
         if (!placeExists(view, *place, reply)) return;
         reply.page.crumbs = crumbsTo(view, *place);
         reply.page.title = "Журнал успеваемости";

@@ -196,8 +196,9 @@ Reply RunPages::start(Session& session, const Params& form) {
     if (!base) return refusal(404, "Нет такой базы знаний", "Такой базы знаний здесь нет.");
     const CatalogueCode code = code::make(*subject, *topic, *lesson);
     Reply reply = redirectToRun();
-    const bool used = base->with([&] {
-        auto run = std::make_unique<WebRun>(*base, code, *mode == "rating", clock_, random_);
+    const bool used = base->with([&](kb::Directory dir) {
+        auto run = std::make_unique<WebRun>(*base, std::move(dir), code, *mode == "rating", clock_,
+                                            random_);
         if (isBlankName(run->kb().catalogue().lessonName(code))) {
             reply = refusal(404, "Нет такого урока", "В этой базе знаний нет такого урока.");
             return;

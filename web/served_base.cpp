@@ -26,18 +26,18 @@ bool holdsKnowledgeBase(const std::string& dir) {
 
 std::unique_ptr<ServedBase> ServedBase::open(const std::string& path, std::string key,
                                              std::string title) {
-    kb::File dir(kb::systemEnv(), ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!dir.valid()) return nullptr;
+    auto dir = kb::Directory::open(path);
+    if (!dir) return nullptr;
     return std::unique_ptr<ServedBase>(
-        new ServedBase(std::move(dir), path, std::move(key), std::move(title)));
+        new ServedBase(std::move(*dir), path, std::move(key), std::move(title)));
 }
 
-ServedBase::ServedBase(kb::File dir, std::string path, std::string key, std::string title)
+ServedBase::ServedBase(kb::Directory dir, std::string path, std::string key, std::string title)
     : dir_(std::move(dir)),
       path_(std::move(path)),
       key_(std::move(key)),
       title_(std::move(title)),
-      hold_(kb::systemEnv(), path_ + "/" + app::KnowledgeBase::kCatalogueFile) {}
+      hold_(kb::systemEnv(), dir_) {}
 
 std::mutex& ServedBase::directoryMutex() {
     static std::mutex mutex;
@@ -45,7 +45,7 @@ std::mutex& ServedBase::directoryMutex() {
 }
 
 bool ServedBase::enter() {
-    if (::fchdir(dir_.get()) != 0) return false;
+    if (::fchdir(dir_.fd()) != 0) return false;
     if (!isPlainFile(app::KnowledgeBase::kCatalogueFile) ||
         !isPlainFile(app::KnowledgeBase::kRegisterFile))
         return false;
@@ -58,7 +58,9 @@ Shelf::Shelf(std::string root) : root_(std::move(root)) {}
 
 std::vector<Shelf::Offer> Shelf::offers() const {
     std::vector<Offer> result;
-    for (const app::BaseRow& row : app::baseRows(root_)) {
+    const auto root = kb::Directory::open(root_);
+    if (!root) return result;
+    for (const app::BaseRow& row : app::baseRows(*root)) {
         if (row.name == "..") continue;
         const std::string dir = row.name.empty() ? root_ : root_ + "/" + row.name;
         if (!holdsKnowledgeBase(dir)) continue;

@@ -1,17 +1,20 @@
 #pragma once
 // The knowledge bases the server offers: the start directory and each subdirectory that holds
 // one, as the desktop edition's choice lists them. Each base is held shared for as long as the
-// server runs, as a run of an edition holds it, so that a compaction by another program waits.
-// The data layer opens its files by bare name in the current directory; every use of a base
-// goes through with(), which makes the base's directory current under one process-wide lock.
+// server runs, as a run of an edition holds it.
+// Every use of a base goes through with(), which makes the base's directory current under one
+// process-wide lock and hands the use a handle of the directory, when it asks for one, to open
+// the knowledge base over.
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "kb/directory.h"
 #include "kb/env.h"
 #include "kb/kb_lock.h"
 
@@ -30,23 +33,30 @@ class ServedBase {
     // As the choice of knowledge bases shows it, UTF-8.
     const std::string& title() const { return title_; }
 
-    // Runs `use` with the base's directory current. False, and `use` not run, when the
-    // directory cannot be entered or no longer holds both the catalogue and the register
-    // (opening them would make new, empty ones: the server never writes the stores).
+    // Runs `use` with the base's directory current, given a handle of it when it takes one
+    // (a kb::Directory). False, and `use` not run, when the directory cannot be entered, no
+    // longer holds both the catalogue and the register (opening them would make new, empty
+    // ones: the server never writes the stores), or its handle cannot be had.
     template <class Use>
     bool with(Use&& use) {
         std::lock_guard lock(directoryMutex());
         if (!enter()) return false;
-        use();
+        if constexpr (std::is_invocable_v<Use, kb::Directory>) {
+            auto dir = dir_.duplicate();
+            if (!dir) return false;
+            use(std::move(*dir));
+        } else {
+            use();
+        }
         return true;
     }
 
   private:
-    ServedBase(kb::File dir, std::string path, std::string key, std::string title);
+    ServedBase(kb::Directory dir, std::string path, std::string key, std::string title);
     static std::mutex& directoryMutex();
     bool enter();
 
-    kb::File dir_;
+    kb::Directory dir_;
     std::string path_;
     std::string key_;
     std::string title_;

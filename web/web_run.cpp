@@ -4,12 +4,12 @@
 
 namespace klio::web {
 
-WebRun::WebRun(ServedBase& base, CatalogueCode lesson, bool rating, const Clock& clock,
-               app::RandomSource& random)
+WebRun::WebRun(ServedBase& base, kb::Directory dir, CatalogueCode lesson, bool rating,
+               const Clock& clock, app::RandomSource& random)
     : base_(base),
       clock_(clock),
       random_(random),
-      kb_(app::Edition::Desktop, notices_, refresh_, state_),
+      kb_(app::Edition::Desktop, notices_, refresh_, state_, kb::systemEnv(), std::move(dir)),
       selection_(kb_, app::kDesktopFieldBase),
       run_(kb_, rating),
       rating_(rating),

@@ -37,8 +37,9 @@ class WebRun {
 
     enum class Step { Group, Student, Wish, TooFewTests, Answering, Verdict, Done };
 
-    WebRun(ServedBase& base, CatalogueCode lesson, bool rating, const Clock& clock,
-           app::RandomSource& random);
+    // `dir`: a handle of the base's directory.
+    WebRun(ServedBase& base, kb::Directory dir, CatalogueCode lesson, bool rating,
+           const Clock& clock, app::RandomSource& random);
     WebRun(const WebRun&) = delete;
     WebRun& operator=(const WebRun&) = delete;
 

@@ -11,6 +11,9 @@
 #include "common/codepage.h"
 #include "data/demo/demo_content.h"
 #include "kb/catalogue.h"
+#include "kb/directory.h"
+#include "kb/env.h"
+#include "kb/file_names.h"
 #include "kb/lessonstore.h"
 #include "kb/stringarray.h"
 #include "kb/teststore.h"
@@ -37,15 +40,16 @@ TStringArray linesOf(const std::string& utf8) {
     return textToLines(text);
 }
 
-bool build() {
+bool build(const kb::Directory& dir) {
     FailingNotices notices;
     NoRefresh refresh;
     ProgramState state;
     const TextCodec codec = TextCodec::identity();
-    Register journal("jurnal.txt", KbContext{notices, refresh, state, codec});
-    Catalogue catalogue("predmets.txt", KbContext{notices, refresh, state, codec});
-    LessonStore lessons(notices, state, codec);
-    TestStore tests(notices, state, codec);
+    const KbContext context{notices, refresh, state, codec, kb::systemEnv(), dir};
+    Register journal(kb::kRegisterFile, context);
+    Catalogue catalogue(kb::kCatalogueFile, context);
+    LessonStore lessons(context);
+    TestStore tests(context);
     TSpravDict lessonIndex;
     TSpravDict testIndex;
 
@@ -105,13 +109,14 @@ int main(int argc, char** argv) {
     // Always from scratch: the demo must not grow on top of an earlier build's files.
     fs::remove_all(dir, ec);
     fs::create_directories(dir, ec);
-    if (ec || ::chdir(dir.c_str()) != 0) {
+    const auto opened = ec ? std::nullopt : kb::Directory::open(dir.string());
+    if (!opened) {
         std::cerr << "klio_make_demo: cannot use " << dir << "\n";
         return 1;
     }
-    if (!build()) return 1;
+    if (!build(*opened)) return 1;
     if (argc > 2) {
-        fs::copy_file(argv[2], "help.txt", fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(argv[2], dir / "help.txt", fs::copy_options::overwrite_existing, ec);
         if (ec) {
             std::cerr << "klio_make_demo: cannot copy " << argv[2] << ": " << ec.message() << "\n";
             return 1;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/base_dir.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/unprivileged.h"
 
@@ -34,10 +35,11 @@ TEST_P(BaseAccess, NamesTheFileAndTheCause) {
     ::chmod(".", 0555);
     const std::string want = c.fault ? c.fault : "";
     EXPECT_TRUE(klio::testing::asUnprivileged([&] {
-        const auto fault = unusableBase();
+        const kb::Directory here = klio::testing::openHere();
+        const auto fault = unusableBase(here);
         const std::string got = fault.value_or("");
         if (got != want) std::fprintf(stderr, "got \"%s\"\n", got.c_str());
-        const std::string refusal = startRefusal();
+        const std::string refusal = startRefusal(here);
         return got == want &&
                (fault ? refusal == *fault : refusal.find("сжимает") != std::string::npos);
     }));
@@ -65,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BaseAccessAlone, AMissingCatalogueInAWritableDirectoryIsMade) {
     klio::testing::ScopedTempDir dir(klio::testing::ScopedTempDir::Enter);
-    EXPECT_EQ(unusableBase(), std::nullopt);
+    EXPECT_EQ(unusableBase(klio::testing::openHere()), std::nullopt);
 }
 
 }  // namespace

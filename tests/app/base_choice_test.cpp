@@ -1,5 +1,6 @@
 // Choosing the knowledge base without a screen: the rows of a directory, the files made in a new
-// one at their sizes, and directories that cannot be entered or written.
+// one at their sizes, and directories that cannot be entered or written. The process's current
+// directory never changes.
 
 #include "app/base_choice.h"
 
@@ -22,15 +23,20 @@ class BaseChoiceTest : public AppTest {
     }
     std::vector<std::string> texts() {
         std::vector<std::string> out;
-        for (const BaseRow& r : baseRows()) out.push_back(r.text);
+        for (const BaseRow& r : baseRows(kb->directory())) out.push_back(r.text);
         return out;
     }
     const BaseRow& row(const std::string& text) {
-        rows = baseRows();
+        rows = baseRows(kb->directory());
         for (const BaseRow& r : rows)
             if (r.text == text) return r;
         ADD_FAILURE() << "no row " << text;
         return rows.front();
+    }
+    // Where the knowledge base is now.
+    fs::path where() const { return kb->directory().path(); }
+    fs::path at(const std::string& sub = {}) const {
+        return sub.empty() ? fs::canonical(dir()) : fs::canonical(dir() / sub);
     }
     std::vector<BaseRow> rows;
 };
@@ -42,7 +48,7 @@ TEST_F(BaseChoiceTest, RowsAreTheCurrentBaseTheParentAndSubdirectoriesInNameOrde
     fs::create_symlink("Alpha", "Zlink");
     EXPECT_EQ(texts(), (std::vector<std::string>{"Текущая база знаний", "[..]", "[Alpha]",
                                                  "[Zlink]", "[beta]", "[Физика]"}));
-    const auto atRoot = baseRows("/");
+    const auto atRoot = baseRows(*kb::Directory::open("/"));
     ASSERT_FALSE(atRoot.empty());
     EXPECT_EQ(atRoot[0].text, "Текущая база знаний");
     EXPECT_NE(atRoot.size() > 1 ? atRoot[1].text : "", "[..]");
@@ -51,10 +57,11 @@ TEST_F(BaseChoiceTest, RowsAreTheCurrentBaseTheParentAndSubdirectoriesInNameOrde
 TEST_F(BaseChoiceTest, ChoosingANewSubdirectoryMakesItsTwoFiles) {
     fs::create_directory("Физика");
     EXPECT_EQ(chooseBase(*kb, row("[Физика]")), BaseChange::Changed);
-    EXPECT_EQ(fs::current_path(), dir() / "Физика");
-    EXPECT_EQ(fs::file_size("predmets.txt"), Catalogue::kFileSize);
-    EXPECT_EQ(fs::file_size("jurnal.txt"), Register::kFileSize);
-    EXPECT_EQ(readBytes("predmets.txt"), std::string(Catalogue::kFileSize, '\0'));
+    EXPECT_EQ(where(), at("Физика"));
+    EXPECT_EQ(fs::current_path(), dir());
+    EXPECT_EQ(fs::file_size("Физика/predmets.txt"), Catalogue::kFileSize);
+    EXPECT_EQ(fs::file_size("Физика/jurnal.txt"), Register::kFileSize);
+    EXPECT_EQ(readBytes("Физика/predmets.txt"), std::string(Catalogue::kFileSize, '\0'));
     // The program's catalogue now works on the new files.
     EXPECT_EQ(kb->catalogue().addSubject(mem("Механика")), 0);
     EXPECT_EQ(kb->catalogue().subjectName(code::make(0)), mem("Механика"));
@@ -62,9 +69,10 @@ TEST_F(BaseChoiceTest, ChoosingANewSubdirectoryMakesItsTwoFiles) {
     EXPECT_TRUE(kb->catalogue().subjectName(code::make(0)) != "");
 
     EXPECT_EQ(chooseBase(*kb, row("[..]")), BaseChange::Changed);
-    EXPECT_EQ(fs::current_path(), dir());
+    EXPECT_EQ(where(), at());
     EXPECT_EQ(kb->catalogue().subjectName(code::make(0)), "");
     EXPECT_EQ(chooseBase(*kb, row("Текущая база знаний")), BaseChange::Unchanged);
+    EXPECT_EQ(where(), at());
     EXPECT_EQ(fs::current_path(), dir());
     EXPECT_TRUE(notices.seen.empty());
 }
@@ -77,16 +85,16 @@ TEST_F(BaseChoiceTest, ANameThatIsNoUtf8ShowsReplacementsAndIsUsedAsItIs) {
     const BaseRow& r = row("[Gr\uFFFD\uFFFDe]");
     EXPECT_EQ(r.name, latin1);
     EXPECT_EQ(chooseBase(*kb, r), BaseChange::Changed);
-    EXPECT_EQ(fs::current_path(), dir() / latin1);
-    EXPECT_EQ(fs::file_size("jurnal.txt"), Register::kFileSize);
+    EXPECT_EQ(where(), at(latin1));
+    EXPECT_EQ(fs::file_size(latin1 + "/jurnal.txt"), Register::kFileSize);
 }
 
 TEST_F(BaseChoiceTest, ExistingFilesAreKept) {
     fs::create_directory("kb");
     writeBytes("kb/predmets.txt", std::string(Catalogue::kFileSize, 'x'));
     EXPECT_EQ(chooseBase(*kb, row("[kb]")), BaseChange::Changed);
-    EXPECT_EQ(readBytes("predmets.txt"), std::string(Catalogue::kFileSize, 'x'));
-    EXPECT_EQ(fs::file_size("jurnal.txt"), Register::kFileSize);
+    EXPECT_EQ(readBytes("kb/predmets.txt"), std::string(Catalogue::kFileSize, 'x'));
+    EXPECT_EQ(fs::file_size("kb/jurnal.txt"), Register::kFileSize);
 }
 
 TEST_F(BaseChoiceTest, ADirectoryThatCannotBeEnteredOrUsedLeavesTheBaseWhereItWas) {
@@ -94,7 +102,7 @@ TEST_F(BaseChoiceTest, ADirectoryThatCannotBeEnteredOrUsedLeavesTheBaseWhereItWa
     fs::create_directories("odd/predmets.txt");  // a directory where the catalogue should be
     EXPECT_EQ(chooseBase(*kb, {"[gone]", "gone"}), BaseChange::CannotEnter);
     EXPECT_EQ(chooseBase(*kb, row("[odd]")), BaseChange::CannotCreate);
-    EXPECT_EQ(fs::current_path(), dir());
+    EXPECT_EQ(where(), at());
     std::vector<std::string> texts;
     for (const Notice& n : notices.seen) texts.push_back(n.winText);
     ASSERT_EQ(texts.size(), 2u);
@@ -109,8 +117,8 @@ TEST_F(BaseChoiceTest, ADirectoryThatCannotBeWrittenGetsTheRegistersMessage) {
     ::chmod(".", 0755);
     notices.seen.clear();
     EXPECT_TRUE(klio::testing::asUnprivileged([&] {
-        return chooseBase(*kb, row("[readonly]")) == BaseChange::CannotCreate &&
-               fs::current_path() == dir() && notices.seen.size() == 2u &&
+        return chooseBase(*kb, row("[readonly]")) == BaseChange::CannotCreate && where() == at() &&
+               notices.seen.size() == 2u &&
                notices.seen[0].winText == "Невозможно открыть файл журнала";
     }));
     ::chmod("readonly", 0755);

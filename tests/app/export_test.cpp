@@ -123,13 +123,15 @@ TEST_P(ExportTest, AnyDirectoryAbsoluteOrDeepIsMadeAndReused) {
     ASSERT_EQ(run(kinematics, true, true, deep).filesWritten, 1);
     ASSERT_EQ(run(kinematics, true, true, deep).filesWritten, 1);  // overwritten
     EXPECT_EQ(fs::current_path(), dir());
-    // Followed piece by piece: the last directory holds the file and nothing else.
-    ASSERT_EQ(::chdir(dir().c_str()), 0);
-    for (const auto& part : fs::path(deep).lexically_relative(dir()))
-        ASSERT_EQ(::chdir(part.c_str()), 0);
-    EXPECT_EQ(readBytes("export.oem"), crlf({"Предмет :Физика", "Тема :Механика",
-                                             "Урок :Кинематика", "", "Скорость", "Ускорение"}));
-    ASSERT_EQ(::chdir(dir().c_str()), 0);
+    // Followed piece by piece: the last directory holds the file.
+    std::optional<kb::Directory> last = openHere();
+    for (const auto& part : fs::path(deep).lexically_relative(dir())) {
+        last = kb::Directory::open(part.string(), &*last);
+        ASSERT_TRUE(last) << part;
+    }
+    EXPECT_EQ(kb::readFile(kb::systemEnv(), *last, "export.oem", 1000).bytes,
+              crlf({"Предмет :Физика", "Тема :Механика", "Урок :Кинематика", "", "Скорость",
+                    "Ускорение"}));
 }
 
 TEST_P(ExportTest, WhatCannotBeWrittenIsNamedOnceAndTheRestIsWritten) {

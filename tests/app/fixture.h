@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/knowledge_base.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
@@ -14,19 +15,20 @@ namespace klio::app::test {
 
 using namespace klio::testing;
 
-class AppTest : public TempDirTest {
+class AppTest : public BaseDirTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        BaseDirTest::SetUp();
         open(Edition::Text);
     }
     void TearDown() override {
         kb.reset();
-        TempDirTest::TearDown();
+        BaseDirTest::TearDown();
     }
     void open(Edition edition) {
         kb.reset();
-        kb = std::make_unique<KnowledgeBase>(edition, notices, refresh, state);
+        kb = std::make_unique<KnowledgeBase>(edition, notices, refresh, state, kb::systemEnv(),
+                                             openHere());
     }
     // UTF-8 to the edition's in-memory code page, and back.
     std::string mem(const std::string& utf8) const { return kb->codec().fromUtf8(utf8); }

@@ -54,7 +54,7 @@ TEST_F(LessonFilesTest, EachLessonGetsANewFileInAPrivateDirectoryAndNoneIsOverwr
     TStringArray lines;
     lines.add("\xcf\xf0\xe8");  // "При" in code page 1251
     lines.add("");
-    LessonFiles files;
+    LessonFiles files(kb::systemEnv());
     const auto first = files.write("\xcb\xe8\xed\xe7\xfb", lines);
     ASSERT_TRUE(first.has_value());
     const std::string dir = files.directory();
@@ -74,7 +74,7 @@ TEST_F(LessonFilesTest, EachLessonGetsANewFileInAPrivateDirectoryAndNoneIsOverwr
     EXPECT_TRUE(fs::exists(dir + "/TMP2.$$$"));
     fs::remove_all(dir);
     {
-        LessonFiles scoped;
+        LessonFiles scoped(kb::systemEnv());
         ASSERT_TRUE(scoped.write("C", TStringArray()));
         EXPECT_TRUE(fs::exists(scoped.directory()));
     }
@@ -89,7 +89,7 @@ TEST_F(LessonFilesTest, AReadOnlyKnowledgeBaseIsStudiedAndAnUnwritableRunDirecto
                                   fs::perms::others_read | fs::perms::others_exec);
     const std::string closed = (fs::current_path() / "closed").string();
     EXPECT_TRUE(klio::testing::asUnprivileged([&] {
-        LessonFiles files;
+        LessonFiles files(kb::systemEnv());
         const auto written = files.write("A", TStringArray());
         if (!written || readBytes(*written) != "A\r\n") return false;
         files.removeAll();

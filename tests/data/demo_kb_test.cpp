@@ -1,13 +1,14 @@
 // The generated demo knowledge base reads back through the data layer as a usable base.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "common/codepage.h"
 #include "data/demo/demo_content.h"
 #include "kb/catalogue.h"
+#include "kb/directory.h"
+#include "kb/env.h"
 #include "kb/lessonstore.h"
 #include "kb/teststore.h"
 #include "register/register.h"
@@ -23,30 +24,26 @@ public:
 
 class DemoKb : public ::testing::Test {
 protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(KLIO_DEMO_DIR);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        EXPECT_TRUE(notices.texts.empty()) << notices.texts.front();
-    }
+  void TearDown() override { EXPECT_TRUE(notices.texts.empty()) << notices.texts.front(); }
+  static std::filesystem::path demo(const char* name) {
+      return std::filesystem::path(KLIO_DEMO_DIR) / name;
+  }
     RecordingNotices notices;
     NoRefresh refresh;
     ProgramState state;
     TextCodec codec = TextCodec::identity();
-    std::filesystem::path old_;
+    const kb::Directory dir = *kb::Directory::open(KLIO_DEMO_DIR);
 };
 
 TEST_F(DemoKb, FilesHaveTheirFixedSizesAndTheGuide) {
-    EXPECT_EQ(std::filesystem::file_size("predmets.txt"), Catalogue::kFileSize);
-    EXPECT_EQ(std::filesystem::file_size("jurnal.txt"), Register::kFileSize);
-    EXPECT_TRUE(std::filesystem::exists("help.txt"));
+    EXPECT_EQ(std::filesystem::file_size(demo("predmets.txt")), Catalogue::kFileSize);
+    EXPECT_EQ(std::filesystem::file_size(demo("jurnal.txt")), Register::kFileSize);
+    EXPECT_TRUE(std::filesystem::exists(demo("help.txt")));
 }
 
 TEST_F(DemoKb, EveryLessonIsReadyAndFitsTheLessonWindow) {
-    Catalogue catalogue("predmets.txt", {notices, refresh, state, codec});
-    LessonStore lessons(notices, state, codec);
+    Catalogue catalogue("predmets.txt", {notices, refresh, state, codec, kb::systemEnv(), dir});
+    LessonStore lessons(notices, state, codec, kb::systemEnv(), dir);
     const TSpravDict index = lessons.loadIndex();
     const auto& subjects = demo::demoSubjects();
     ASSERT_GE(subjects.size(), 2u);
@@ -64,7 +61,7 @@ TEST_F(DemoKb, EveryLessonIsReadyAndFitsTheLessonWindow) {
 }
 
 TEST_F(DemoKb, TheFirstLessonCarriesAFullTestSet) {
-    TestStore tests(notices, state, codec);
+    TestStore tests(notices, state, codec, kb::systemEnv(), dir);
     const TSpravDict index = tests.loadIndex();
     const CatalogueCode lesson = code::make(0, 0, 0);
     EXPECT_EQ(tests.readyTests(index, lesson, false).size(), 4u);
@@ -82,8 +79,8 @@ TEST_F(DemoKb, TheFirstLessonCarriesAFullTestSet) {
 }
 
 TEST_F(DemoKb, TheRegisterHoldsGroupsStudentsAndMarks) {
-    Catalogue catalogue("predmets.txt", {notices, refresh, state, codec});
-    Register journal("jurnal.txt", {notices, refresh, state, codec});
+    Catalogue catalogue("predmets.txt", {notices, refresh, state, codec, kb::systemEnv(), dir});
+    Register journal("jurnal.txt", {notices, refresh, state, codec, kb::systemEnv(), dir});
     const auto& groups = demo::demoGroups();
     EXPECT_EQ(journal.groupName(student::make(0)), cp::utf8ToCp866(groups[0].name));
     EXPECT_EQ(journal.studentName(student::make(0, 0)),

@@ -60,9 +60,10 @@ TEST_F(BasesTest, ChBaseListsTheSubdirectoriesAndMakesTheChosenOneTheKnowledgeBa
     EXPECT_EQ(rows,
               (std::vector<QString>{QStringLiteral("Текущая база знаний"), QStringLiteral("[..]"),
                                     QStringLiteral("[Algebra]"), QStringLiteral("[Физика]")}));
-    EXPECT_EQ(fs::current_path(), dir() / "Физика");
-    EXPECT_EQ(fs::file_size("predmets.txt"), Catalogue::kFileSize);
-    EXPECT_EQ(fs::file_size("jurnal.txt"), Register::kFileSize);
+    EXPECT_EQ(fs::path(app->session().kb.directory().path()), fs::canonical(dir() / "Физика"));
+    EXPECT_EQ(fs::current_path(), dir());
+    EXPECT_EQ(fs::file_size("Физика/predmets.txt"), Catalogue::kFileSize);
+    EXPECT_EQ(fs::file_size("Физика/jurnal.txt"), Register::kFileSize);
     // The reset ran first: every field is empty and Development mode is locked.
     EXPECT_TRUE(d.text(id::kSubjectField).isEmpty());
     EXPECT_EQ(d.lock(), MainDialog::Lock::Locked);
@@ -83,7 +84,7 @@ TEST_F(BasesTest, EscOrTheCurrentRowLeaveTheKnowledgeBaseAlone) {
             }
         });
         dialog().notify(id::kKnowledgeBase);
-        EXPECT_EQ(fs::current_path(), dir());
+        EXPECT_EQ(fs::path(app->session().kb.directory().path()), fs::canonical(dir()));
         EXPECT_FALSE(fs::exists("Физика/predmets.txt"));
     }
 }
@@ -208,7 +209,8 @@ TEST_F(ImportFieldTest, TheListIsWrittenWhenTheMainDialogGoesAndReadWhenItComes)
     EXPECT_EQ(testing::readBytes("import.txt"),
               std::string("\0\0\1\0", 4) + char(item.size()) + item);
     app = std::make_unique<KlioApp>(messages, beeper, PasswordSetting::load(),
-                                    std::vector<fs::path>{"help.txt"});
+                                    std::vector<fs::path>{"help.txt"}, kb::systemEnv(),
+                                    testing::openHere());
     dialog().notify(id::kImportButton);
     EXPECT_EQ(rowsOf(list()), std::vector<QString>{QStringLiteral("Редактор ")});
     EXPECT_EQ(state().importIndex, kNoImport);

@@ -34,8 +34,9 @@ class CrossEdition : public testing::KlioFrame {
         lesson = testing::makeLesson(app->session().kb);
         const int slot = app->session().kb.catalogue().addTest(lesson, "Q1");
         test = static_cast<CatalogueCode>((lesson & 0xFFF0) | slot);
-        kliodos = std::make_unique<app::KnowledgeBase>(app::Edition::Text, textNotices, textRefresh,
-                                                       textState);
+        kliodos =
+            std::make_unique<app::KnowledgeBase>(app::Edition::Text, textNotices, textRefresh,
+                                                 textState, kb::systemEnv(), testing::openHere());
     }
     void TearDown() override {
         kliodos.reset();

@@ -14,6 +14,7 @@
 
 #include "desktop/klio_app.h"
 #include "tests/gui/recording.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/tempdir.h"
 
 namespace klio::testing {
@@ -57,8 +58,9 @@ class KlioFrame : public TempDirTest {
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         if (std::filesystem::exists(PasswordSetting::systemFile()))
             GTEST_SKIP() << "a system password setting exists";
-        app = std::make_unique<desktop::KlioApp>(messages, beeper, PasswordSetting::load(),
-                                                 std::vector<std::filesystem::path>{"klio-help.txt"});
+        app = std::make_unique<desktop::KlioApp>(
+            messages, beeper, PasswordSetting::load(),
+            std::vector<std::filesystem::path>{"klio-help.txt"}, kb::systemEnv(), openHere());
     }
     void TearDown() override {
         app.reset();

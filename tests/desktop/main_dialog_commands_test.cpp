@@ -45,7 +45,9 @@ constexpr const char* kWrongChoice = "Неверный выбор";
 // on the same files.
 class TextEdition {
   public:
-    TextEdition() : kb_(app::Edition::Text, notices_, refresh_, state_) {}
+    TextEdition()
+        : kb_(app::Edition::Text, notices_, refresh_, state_, kb::systemEnv(),
+              testing::openHere()) {}
     app::KnowledgeBase& kb() { return kb_; }
 
   private:

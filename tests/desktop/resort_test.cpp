@@ -24,7 +24,7 @@ using testing::ModalWatcher;
 // Fails every creation of a file: no temporary store file can be written.
 class NoNewFiles final : public kb::Env {
   public:
-    int createNew(const std::string&) override {
+    int createNew(const kb::Directory&, const std::string&) override {
         errno = EACCES;
         return -1;
     }
@@ -86,8 +86,13 @@ TEST_F(ResortTest, NoLeavesEveryFileAsItWas) {
 }
 
 TEST_F(ResortTest, AFailedCompactionIsReportedInTheDialogAndTheStoreStaysWhole) {
+    // The same knowledge base, every file call through a seam that makes no file.
     NoNewFiles failing;
-    ResortDialog offer(nullptr, app->session(), failing);
+    app::KnowledgeBase failingKb(app::Edition::Desktop, app->session().kb.notices(),
+                                 app->session().kb.context().refresh, state(), failing,
+                                 testing::openHere());
+    Session session{failingKb, state(), messages, beeper, PasswordSetting::load(), {}};
+    ResortDialog offer(nullptr, session);
     offer.show();
     offer.compact();
     ASSERT_TRUE(offer.outcome());

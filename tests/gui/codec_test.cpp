@@ -6,6 +6,7 @@
 #include "common/codepage.h"
 #include "kb/catalogue.h"
 #include "register/register.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 
@@ -24,13 +25,13 @@ TEST(CodecTest, EveryCp1251CharacterRoundTripsAndYoIsKept) {
 }
 
 // Both editions over the same files in a fresh directory.
-class AnsiCatalogueTest : public testing::TempDirTest {
+class AnsiCatalogueTest : public testing::BaseDirTest {
   protected:
     testing::RecordingNotices notices;
     testing::RecordingRefresh refresh;
     ProgramState state;
-    KbContext desktop{notices, refresh, state, TextCodec::ansi()};
-    KbContext textmode{notices, refresh, state, TextCodec::identity()};
+    KbContext desktop{notices, refresh, state, TextCodec::ansi(), kb::systemEnv(), here()};
+    KbContext textmode{notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()};
 };
 
 TEST_F(AnsiCatalogueTest, ANameWithYoTypedInAWidgetIsStoredIn866AndReadBack) {

@@ -20,7 +20,7 @@ constexpr const char* kFile = "predmets.txt";
 class CatalogueTest : public testing::KbTest {
   protected:
     Catalogue make(TextCodec codec = TextCodec::identity()) {
-        return Catalogue(kFile, KbContext{notices, refresh, state, codec});
+        return Catalogue(kFile, KbContext{notices, refresh, state, codec, kb::systemEnv(), here()});
     }
     static std::string oem(const std::string& utf8) { return cp::utf8ToCp866(utf8); }
 };
@@ -169,8 +169,8 @@ TEST_F(CatalogueTest, DeleteLessonAndTestDropTheirIndexEntries) {
     cat.setName(Level::Topic, 0x12FF, "t");
     cat.setName(Level::Lesson, 0x123F, "l");
     cat.setName(Level::Test, 0x1235, "5");
-    LessonStore lessons(notices, state, TextCodec::identity());
-    TestStore tests(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto lessonIndex = lessons.loadIndex();
     ASSERT_TRUE(lessons.appendLesson(lessonIndex, 0x123F, textToLines("x")));
     ASSERT_TRUE(lessons.saveIndex(lessonIndex));

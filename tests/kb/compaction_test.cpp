@@ -21,8 +21,18 @@ using testing::FaultyEnv;
 
 class CompactionTest : public testing::KbTest {
   protected:
-    LessonStore lessons{notices, state, TextCodec::identity()};
-    TestStore tests{notices, state, TextCodec::identity()};
+    LessonStore lessons{notices, state, TextCodec::identity(), kb::systemEnv(), here()};
+    TestStore tests{notices, state, TextCodec::identity(), kb::systemEnv(), here()};
+
+    // Compaction of this directory's store.
+    CompactResult compact(StoreKind kind, const CompactionProgress& progress = {},
+                          kb::Env& env = kb::systemEnv(),
+                          std::vector<std::string>* failures = nullptr) {
+        return compactStore(kind, env, here(), progress, failures);
+    }
+    CompactionOutcome compactTouched(const CompactionProgress& progress = {}) {
+        return compactTouchedStores(state, kb::systemEnv(), here(), progress);
+    }
 
     static TypeTest makeTest(CatalogueCode code, std::uint16_t hard, std::uint16_t ready,
                              const std::string& task) {
@@ -66,8 +76,7 @@ TEST_F(CompactionTest, ABaseTheUserMayOnlyReadFailsAndSaysSoInsteadOfWaiting) {
     ::chmod(".", 0555);
     std::vector<std::string> failures;
     EXPECT_TRUE(klio::testing::asUnprivileged([&] {
-        const CompactResult result =
-            compactStore(StoreKind::Lessons, {}, kb::systemEnv(), &failures);
+        const CompactResult result = compact(StoreKind::Lessons, {}, kb::systemEnv(), &failures);
         return result == CompactResult::Failed && failures.size() == 1 &&
                failures[0].find("urok.spr") != std::string::npos;
     }));
@@ -85,7 +94,7 @@ TEST_F(CompactionTest, ATestSavedThreeTimesLeavesOneRecordAtOffsetZero) {
     std::string last;
     makeTest(0x1235, 1, 1, "v3").write(last, TextCodec::identity());
 
-    EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Done);
+    EXPECT_EQ(compact(StoreKind::Tests), CompactResult::Done);
     EXPECT_EQ(slurp("test.txt"), last);
     EXPECT_EQ(slurp("test.spr"), bytes({0x01, 0x00, 0x35, 0x12, 0x00, 0xC0, 0, 0, 0, 0}));
     const auto record = tests.test(0x1235);
@@ -100,7 +109,7 @@ TEST_F(CompactionTest, SizesEqualTheSumOfTheIndexedRecordsAndDeadTextIsGone) {
     buildLessonStore();
     const auto before = lessonContents();
     std::vector<CatalogueCode> seen;
-    const auto result = compactStore(StoreKind::Lessons, [&](StoreKind kind, CatalogueCode c) {
+    const auto result = compact(StoreKind::Lessons, [&](StoreKind kind, CatalogueCode c) {
         EXPECT_EQ(kind, StoreKind::Lessons);
         seen.push_back(c);
     });
@@ -125,17 +134,17 @@ TEST_F(CompactionTest, SizesEqualTheSumOfTheIndexedRecordsAndDeadTextIsGone) {
 TEST_F(CompactionTest, EmptyIndexGivesAnEmptyStoreAndAMissingIndexIsSkipped) {
     spit("urok.spr", bytes({0, 0}));
     spit("urok.txt", "dead bytes");
-    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    EXPECT_EQ(compact(StoreKind::Lessons), CompactResult::Done);
     EXPECT_EQ(slurp("urok.txt"), "");
     EXPECT_EQ(slurp("urok.spr"), bytes({0, 0}));
 
     spit("test.txt", "records without an index");
-    EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Skipped);
+    EXPECT_EQ(compact(StoreKind::Tests), CompactResult::Skipped);
     EXPECT_EQ(slurp("test.txt"), "records without an index");
     EXPECT_FALSE(exists("test2.txt"));
 
     spit("test.spr", bytes({9, 0, 1}));  // does not parse: left for a person to look at
-    EXPECT_EQ(compactStore(StoreKind::Tests), CompactResult::Skipped);
+    EXPECT_EQ(compact(StoreKind::Tests), CompactResult::Skipped);
     EXPECT_EQ(slurp("test.txt"), "records without an index");
 }
 
@@ -144,14 +153,14 @@ TEST_F(CompactionTest, UnreadableEntriesAreDroppedAndMissingRecordsKeepTheStore)
     lessons.appendLesson(index, 0x000F, textToLines("kept"));
     index.add(LessonStore::lessonKey(0x001F), IntDWORD(5000));  // points past the end
     lessons.saveIndex(index);
-    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    EXPECT_EQ(compact(StoreKind::Lessons), CompactResult::Done);
     const auto after = lessons.loadIndex();
     EXPECT_EQ(after.count(), 1u);
     EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "kept");
 
     std::filesystem::remove("urok.txt");
     const std::string spr = slurp("urok.spr");
-    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Failed);
+    EXPECT_EQ(compact(StoreKind::Lessons), CompactResult::Failed);
     EXPECT_EQ(slurp("urok.spr"), spr);
 }
 
@@ -163,7 +172,7 @@ TEST_F(CompactionTest, TouchedStoresAreCompactedTestsFirst) {
     state.testsTouched = true;
     state.lessonsTouched = true;
     std::vector<StoreKind> order;
-    const auto outcome = compactTouchedStores(state, [&](StoreKind kind, CatalogueCode) {
+    const auto outcome = compactTouched([&](StoreKind kind, CatalogueCode) {
         if (order.empty() || order.back() != kind) order.push_back(kind);
     });
     EXPECT_EQ(order, (std::vector<StoreKind>{StoreKind::Tests, StoreKind::Lessons}));
@@ -171,7 +180,7 @@ TEST_F(CompactionTest, TouchedStoresAreCompactedTestsFirst) {
     EXPECT_EQ(outcome.lessons, CompactResult::Done);
 
     state.testsTouched = false;
-    EXPECT_FALSE(compactTouchedStores(state).tests);
+    EXPECT_FALSE(compactTouched().tests);
 }
 
 // Every step is made to fail once (the compaction cleans up) and to crash (nothing after it
@@ -181,7 +190,7 @@ TEST_F(CompactionTest, AFailureOrACrashAtAnyStepLeavesAWholeStore) {
     const std::string oldRecords = slurp("urok.txt");
     const std::string oldIndex = slurp("urok.spr");
     const auto contents = lessonContents();
-    ASSERT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    ASSERT_EQ(compact(StoreKind::Lessons), CompactResult::Done);
     const std::string newRecords = slurp("urok.txt");
     const std::string newIndex = slurp("urok.spr");
     ASSERT_NE(oldRecords, newRecords);
@@ -195,7 +204,7 @@ TEST_F(CompactionTest, AFailureOrACrashAtAnyStepLeavesAWholeStore) {
             spit("urok.spr", oldIndex);
             FaultyEnv ops(failAt, crash ? FaultyEnv::Mode::Kill : FaultyEnv::Mode::FailOnce);
             std::vector<std::string> failures;
-            const auto result = compactStore(StoreKind::Lessons, {}, ops, &failures);
+            const auto result = compact(StoreKind::Lessons, {}, ops, &failures);
             if (!ops.triggered()) {
                 EXPECT_EQ(result, CompactResult::Done);
                 break;
@@ -206,13 +215,13 @@ TEST_F(CompactionTest, AFailureOrACrashAtAnyStepLeavesAWholeStore) {
             // Readers in the meantime see the whole store, and change nothing.
             EXPECT_EQ(lessonContents(), contents);
             // The next run alone with the knowledge base finishes an interrupted rename.
-            EXPECT_TRUE(kb::recoverCompaction(kb::StoreFiles::lessons(), kb::systemEnv()));
+            EXPECT_TRUE(kb::recoverCompaction(kb::StoreFiles::lessons(), kb::systemEnv(), here()));
             const auto files = std::make_pair(slurp("urok.txt"), slurp("urok.spr"));
             EXPECT_TRUE(files == std::make_pair(oldRecords, oldIndex) ||
                         files == std::make_pair(newRecords, newIndex));
             EXPECT_FALSE(exists("urok2.spr"));
             // A later compaction completes from whatever was left.
-            EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+            EXPECT_EQ(compact(StoreKind::Lessons), CompactResult::Done);
             EXPECT_EQ(slurp("urok.txt"), newRecords);
             EXPECT_EQ(slurp("urok.spr"), newIndex);
             EXPECT_FALSE(exists("urok2.txt"));

@@ -45,8 +45,8 @@ class UnreadableFile final : public kb::Env {
   public:
     UnreadableFile(std::string path, int error, bool onOpen)
         : path_(std::move(path)), error_(error), onOpen_(onOpen) {}
-    int openExisting(const std::string& p, Access a) override {
-        const int fd = onOpen_ && p == path_ ? (errno = error_, -1) : Env::openExisting(p, a);
+    int openExisting(const kb::Directory& dir, const std::string& p, Access a) override {
+        const int fd = onOpen_ && p == path_ ? (errno = error_, -1) : Env::openExisting(dir, p, a);
         if (p == path_ && fd >= 0) watched_ = fd;
         return fd;
     }
@@ -71,7 +71,7 @@ class UnreadableFile final : public kb::Env {
 
 class DurabilityTest : public testing::KbTest {
   protected:
-    LessonStore lessons{notices, state, TextCodec::identity()};
+    LessonStore lessons{notices, state, TextCodec::identity(), kb::systemEnv(), here()};
 
     static CatalogueCode lessonCode(int n) { return code::make(n / 15 % 8, n % 15, 0); }
     static std::string textOf(int n, int version = 0) {
@@ -142,7 +142,7 @@ TEST_F(DurabilityTest, AFailureOrAKillAtAnyFileCallOfASaveLosesNoLesson) {
                 removeTemporaries();
                 notices.seen.clear();
                 FaultyEnv env(failAt, mode, ENOSPC);
-                LessonStore faulty(notices, state, TextCodec::identity(), env);
+                LessonStore faulty(notices, state, TextCodec::identity(), env, here());
                 const bool saved = op.run(faulty);
                 if (!env.triggered()) {
                     EXPECT_TRUE(saved);
@@ -183,7 +183,7 @@ TEST_F(DurabilityTest, AFullDiskLosesNothingAndReportsEveryFailedWrite) {
     for (std::size_t budget : {0u, 5u, 40u, 300u, 2000u}) {
         SCOPED_TRACE("budget " + std::to_string(budget));
         FullDisk disk(budget);
-        LessonStore full(notices, state, TextCodec::identity(), disk);
+        LessonStore full(notices, state, TextCodec::identity(), disk, here());
         auto index = full.loadIndex();
         int failed = 0;
         notices.seen.clear();
@@ -205,7 +205,7 @@ TEST_F(DurabilityTest, AFullDiskLosesNothingAndReportsEveryFailedWrite) {
         for (int n = 0; n < kLessons; ++n)
             ASSERT_TRUE(lessons.appendLesson(fresh, lessonCode(n), textToLines(textOf(n))));
     }
-    EXPECT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    EXPECT_EQ(compactStore(StoreKind::Lessons, kb::systemEnv(), here()), CompactResult::Done);
     EXPECT_EQ(readable(kLessons), expected(kLessons));
 }
 
@@ -226,7 +226,7 @@ TEST_F(DurabilityTest, AnUnreadableIndexBlocksSavesWithAMessage) {
                          Case{"EIO on read", EIO, false}}) {
         SCOPED_TRACE(c.name);
         UnreadableFile env("urok.spr", c.error, c.onOpen);
-        LessonStore store(notices, state, TextCodec::identity(), env);
+        LessonStore store(notices, state, TextCodec::identity(), env, here());
         notices.seen.clear();
         auto copy = store.loadIndex();
         EXPECT_TRUE(copy.empty());

@@ -19,11 +19,18 @@ class FaultyEnv final : public kb::Env {
     // The failure has happened: the operation reached call number failAt.
     bool triggered() const { return calls_ >= failAt_; }
 
-    int openExisting(const std::string& p, Access a) override {
-        return fail() ? -1 : Env::openExisting(p, a);
+    int openExisting(const kb::Directory& d, const std::string& p, Access a) override {
+        return fail() ? -1 : Env::openExisting(d, p, a);
     }
-    int openOrCreate(const std::string& p) override { return fail() ? -1 : Env::openOrCreate(p); }
-    int createNew(const std::string& p) override { return fail() ? -1 : Env::createNew(p); }
+    int openOrCreate(const kb::Directory& d, const std::string& p) override {
+        return fail() ? -1 : Env::openOrCreate(d, p);
+    }
+    int createNew(const kb::Directory& d, const std::string& p) override {
+        return fail() ? -1 : Env::createNew(d, p);
+    }
+    int createClosed(const kb::Directory& d, const std::string& p) override {
+        return fail() ? -1 : Env::createClosed(d, p);
+    }
     std::optional<std::uint64_t> size(int fd) override {
         if (fail()) return std::nullopt;
         return Env::size(fd);
@@ -46,14 +53,28 @@ class FaultyEnv final : public kb::Env {
         const bool failed = fail();
         return Env::close(fd) && !failed;
     }
-    bool rename(const std::string& a, const std::string& b) override {
-        return !fail() && Env::rename(a, b);
+    bool rename(const kb::Directory& d, const std::string& a, const std::string& b) override {
+        return !fail() && Env::rename(d, a, b);
     }
-    bool remove(const std::string& p) override { return !fail() && Env::remove(p); }
-    bool exists(const std::string& p) override { return !fail() && Env::exists(p); }
-    bool isPlainFile(const std::string& p) override { return !fail() && Env::isPlainFile(p); }
-    bool syncDirectoryOf(const std::string& p) override {
-        return !fail() && Env::syncDirectoryOf(p);
+    bool remove(const kb::Directory& d, const std::string& p) override {
+        return !fail() && Env::remove(d, p);
+    }
+    bool exists(const kb::Directory& d, const std::string& p) override {
+        return !fail() && Env::exists(d, p);
+    }
+    bool isPlainFile(const kb::Directory& d, const std::string& p) override {
+        return !fail() && Env::isPlainFile(d, p);
+    }
+    std::optional<kb::FileMode> modeOf(const kb::Directory& d, const std::string& p) override {
+        if (fail()) return std::nullopt;
+        return Env::modeOf(d, p);
+    }
+    bool setMode(int fd, const kb::FileMode& m) override { return !fail() && Env::setMode(fd, m); }
+    bool linkNew(const kb::Directory& d, const std::string& a, const std::string& b) override {
+        return !fail() && Env::linkNew(d, a, b);
+    }
+    bool syncDirectoryOf(const kb::Directory& d, const std::string& p) override {
+        return !fail() && Env::syncDirectoryOf(d, p);
     }
     bool tryLock(int fd, kb::LockKind k, std::uint64_t s, std::uint64_t n) override {
         return !fail() && Env::tryLock(fd, k, s, n);

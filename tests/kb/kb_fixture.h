@@ -13,12 +13,13 @@
 
 #include "common/notices.h"
 #include "common/state.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 
 namespace klio::testing {
 
-class KbTest : public TempDirTest {
+class KbTest : public BaseDirTest {
   protected:
     static std::string slurp(const std::string& name) { return readBytes(name); }
     static void spit(const std::string& name, const std::string& bytes) { writeBytes(name, bytes); }

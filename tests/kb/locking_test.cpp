@@ -26,7 +26,8 @@ class LockingTest : public testing::KbTest {
   protected:
     void SetUp() override {
         KbTest::SetUp();
-        Catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+        Catalogue("predmets.txt",
+                  {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     }
     static std::string textOf(int writer, int n) {
         return "writer " + std::to_string(writer) + " save " + std::to_string(n);
@@ -39,10 +40,10 @@ TEST_F(LockingTest, WritersOfOneStoreAtOnceLoseNoSaveAndCrossNoRecords) {
     std::vector<std::thread> writers;
     std::vector<int> failed(kWriters, 0);
     for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([w, &failed] {
+        writers.emplace_back([this, w, &failed] {
             testing::RecordingNotices quiet;
             ProgramState own;
-            LessonStore store(quiet, own, TextCodec::identity());
+            LessonStore store(quiet, own, TextCodec::identity(), kb::systemEnv(), here());
             auto index = store.loadIndex();  // a copy that the others' saves overtake
             for (int n = 0; n < kSaves; ++n)
                 if (!store.appendLesson(index, codeOf(w, n), textToLines(textOf(w, n))))
@@ -51,7 +52,7 @@ TEST_F(LockingTest, WritersOfOneStoreAtOnceLoseNoSaveAndCrossNoRecords) {
     }
     for (auto& t : writers) t.join();
     EXPECT_EQ(failed, std::vector<int>(kWriters, 0));
-    LessonStore lessons(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     EXPECT_EQ(lessons.loadIndex().count(), std::size_t{kWriters * kSaves});
     for (int w = 0; w < kWriters; ++w)
         for (int n = 0; n < kSaves; ++n) {
@@ -65,17 +66,19 @@ TEST_F(LockingTest, CatalogueAddsAtOnceNeverTakeOneSlotTwice) {
     constexpr int kWriters = 2, kAdds = 4;
     std::vector<std::thread> writers;
     for (int w = 0; w < kWriters; ++w) {
-        writers.emplace_back([w] {
+        writers.emplace_back([this, w] {
             testing::RecordingNotices quiet;
             testing::RecordingRefresh none;
             ProgramState own;
-            Catalogue cat("predmets.txt", {quiet, none, own, TextCodec::identity()});
+            Catalogue cat("predmets.txt",
+                          {quiet, none, own, TextCodec::identity(), kb::systemEnv(), here()});
             for (int n = 0; n < kAdds; ++n)
                 cat.addSubject("w" + std::to_string(w) + "s" + std::to_string(n));
         });
     }
     for (auto& t : writers) t.join();
-    Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    Catalogue cat("predmets.txt",
+                  {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     std::set<std::string> names;
     for (int s = 0; s < 8; ++s) names.insert(cat.subjectName(code::make(s)));
     EXPECT_EQ(names.size(), std::size_t{kWriters * kAdds});
@@ -85,7 +88,7 @@ TEST_F(LockingTest, CatalogueAddsAtOnceNeverTakeOneSlotTwice) {
 // Another program holds a lock for longer than an operation waits: the operation gives up,
 // says which file is busy and writes nothing.
 TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
-    LessonStore lessons(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto index = lessons.loadIndex();
     ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("first")));
     const std::string records = slurp("urok.txt");
@@ -96,19 +99,21 @@ TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
     const std::string busy = "Файл predmets.txt занят другой программой, попробуйте позже";
 
     // Another writer in the middle of a save and of a catalogue change.
-    const auto store =
-        kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::lessons().lockByte, 1);
+    const auto store = kb::writersLock(kb::systemEnv(), here(), "predmets.txt",
+                                       kb::StoreFiles::lessons().lockByte, 1);
     const auto catalogue =
-        kb::writersLock(kb::systemEnv(), "predmets.txt", 0, Catalogue::kFileSize);
+        kb::writersLock(kb::systemEnv(), here(), "predmets.txt", 0, Catalogue::kFileSize);
     ASSERT_TRUE(store.locked() && catalogue.locked());
     // Readers wait for neither: the lessons read as they are.
     ASSERT_TRUE(lessons.lessonText(0x000F));
-    EXPECT_EQ(Catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()})
+    EXPECT_EQ(Catalogue("predmets.txt",
+                        {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()})
                   .subjectName(code::make(0)),
               "");
     notices.seen.clear();
     EXPECT_FALSE(lessons.appendLesson(index, 0x001F, textToLines("second")));
-    Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    Catalogue cat("predmets.txt",
+                  {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     EXPECT_EQ(cat.addSubject("s"), -1);
     EXPECT_EQ(notices.texts(), (std::vector<std::string>{storeBusy, busy}));
     EXPECT_EQ(slurp("urok.txt"), records);
@@ -119,17 +124,18 @@ TEST_F(LockingTest, ALockNotHadWithinAFewSecondsIsReportedAndNothingIsWritten) {
 // Anyone who may read the files can lock them shared, and such locks held for as long as one
 // likes (a student's program) must hold off no save and no catalogue change.
 TEST_F(LockingTest, ReadersLocksOnTheDataFilesHoldOffNoWriter) {
-    LessonStore lessons(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto index = lessons.loadIndex();
     ASSERT_TRUE(lessons.appendLesson(index, 0x001F, textToLines("first")));
     std::vector<std::unique_ptr<kb::HeldLock>> readers;
     for (const char* file : {"predmets.txt", "urok.txt", "urok.spr"}) {
-        readers.push_back(
-            std::make_unique<kb::HeldLock>(kb::systemEnv(), file, kb::LockKind::Shared, 0, 0));
+        readers.push_back(std::make_unique<kb::HeldLock>(kb::systemEnv(), here(), file,
+                                                         kb::LockKind::Shared, 0, 0));
         ASSERT_TRUE(readers.back()->locked()) << file;
     }
     EXPECT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("saved")));
-    Catalogue cat("predmets.txt", {notices, refresh, state, TextCodec::identity()});
+    Catalogue cat("predmets.txt",
+                  {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     EXPECT_EQ(cat.addSubject("s"), 0);
     EXPECT_TRUE(notices.seen.empty()) << notices.texts().front();
     // Only those who may write the catalogue may open the writers' lock file.
@@ -151,31 +157,30 @@ TEST_F(LockingTest, ReadersLocksOnTheDataFilesHoldOffNoWriter) {
 // them; it takes turns with the store's writers only, and a writer in the middle of a save puts
 // it off after the usual wait, the store left as it was.
 TEST_F(LockingTest, CompactionWaitsForWritersOnlyNotForReaders) {
-    LessonStore lessons(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto index = lessons.loadIndex();
     ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("old")));
     ASSERT_TRUE(lessons.appendLesson(index, 0x000F, textToLines("new")));
     const std::string records = slurp("urok.txt");
 
-    kb::KnowledgeBaseLock otherRun;
-    ASSERT_TRUE(kb::startRun(otherRun));
-    kb::HeldLock student(kb::systemEnv(), "predmets.txt", kb::LockKind::Shared, 0, 0);
+    kb::KnowledgeBaseLock otherRun(kb::systemEnv(), here());
+    ASSERT_TRUE(kb::startRun(otherRun, kb::systemEnv(), here()));
+    kb::HeldLock student(kb::systemEnv(), here(), "predmets.txt", kb::LockKind::Shared, 0, 0);
     ASSERT_TRUE(student.locked());
-    kb::KnowledgeBaseLock mine;
+    kb::KnowledgeBaseLock mine(kb::systemEnv(), here());
     ASSERT_TRUE(mine.holdShared());
-    mine.markAsRun();
 
     {
-        const auto writer =
-            kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::lessons().lockByte, 1);
+        const auto writer = kb::writersLock(kb::systemEnv(), here(), "predmets.txt",
+                                            kb::StoreFiles::lessons().lockByte, 1);
         ASSERT_TRUE(writer.locked());
         state.lessonsTouched = true;
-        const auto putOff = compactTouchedStores(state);
+        const auto putOff = compactTouchedStores(state, kb::systemEnv(), here());
         EXPECT_EQ(putOff.lessons, CompactResult::PutOff);
         EXPECT_FALSE(putOff.failed());
         EXPECT_EQ(slurp("urok.txt"), records);
     }
-    EXPECT_EQ(compactTouchedStores(state).lessons, CompactResult::Done);
+    EXPECT_EQ(compactTouchedStores(state, kb::systemEnv(), here()).lessons, CompactResult::Done);
     EXPECT_LT(slurp("urok.txt").size(), records.size());
     EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "new");
     EXPECT_TRUE(mine.holdShared());
@@ -190,10 +195,10 @@ TEST_F(LockingTest, AStoppedCompactionIsClearedAtTheNextStartAndLeftTemporariesW
     spit("urok.spr.4242-7.tmp", "stale");  // an index save killed before its rename
     spit("urok.spr.notes.tmp", "someone's");
     {
-        kb::KnowledgeBaseLock other;
+        kb::KnowledgeBaseLock other(kb::systemEnv(), here());
         ASSERT_TRUE(other.holdShared());
-        kb::KnowledgeBaseLock run;
-        ASSERT_TRUE(kb::startRun(run));
+        kb::KnowledgeBaseLock run(kb::systemEnv(), here());
+        ASSERT_TRUE(kb::startRun(run, kb::systemEnv(), here()));
         EXPECT_FALSE(exists("test2.txt"));
         EXPECT_FALSE(exists("test2.spr"));
         EXPECT_TRUE(exists("urok.spr.4242-7.tmp"));
@@ -201,15 +206,15 @@ TEST_F(LockingTest, AStoppedCompactionIsClearedAtTheNextStartAndLeftTemporariesW
     {
         // A compaction in progress: its temporaries stay.
         spit("test2.txt", "being written");
-        const auto compaction =
-            kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::tests().lockByte, 1);
+        const auto compaction = kb::writersLock(kb::systemEnv(), here(), "predmets.txt",
+                                                kb::StoreFiles::tests().lockByte, 1);
         ASSERT_TRUE(compaction.locked());
-        kb::KnowledgeBaseLock run;
-        ASSERT_TRUE(kb::startRun(run));
+        kb::KnowledgeBaseLock run(kb::systemEnv(), here());
+        ASSERT_TRUE(kb::startRun(run, kb::systemEnv(), here()));
         EXPECT_TRUE(exists("test2.txt"));
     }
-    kb::KnowledgeBaseLock run;
-    ASSERT_TRUE(kb::startRun(run));
+    kb::KnowledgeBaseLock run(kb::systemEnv(), here());
+    ASSERT_TRUE(kb::startRun(run, kb::systemEnv(), here()));
     EXPECT_FALSE(exists("test2.txt"));
     EXPECT_FALSE(exists("urok.spr.4242-7.tmp"));
     EXPECT_TRUE(exists("urok.spr.notes.tmp"));
@@ -225,7 +230,7 @@ TEST_F(LockingTest, ReadersDuringCompactionsNeverSeeAWrongRecord) {
         return "lesson " + std::to_string(l) + " version " + std::to_string(version);
     };
     {
-        LessonStore store(notices, state, TextCodec::identity());
+        LessonStore store(notices, state, TextCodec::identity(), kb::systemEnv(), here());
         auto index = store.loadIndex();
         for (int l = 0; l < kLessons; ++l)
             ASSERT_TRUE(store.appendLesson(index, lessonCode(l), textToLines(textOf(l, 0))));
@@ -235,18 +240,19 @@ TEST_F(LockingTest, ReadersDuringCompactionsNeverSeeAWrongRecord) {
     std::thread compactor([&] {
         testing::RecordingNotices quiet;
         ProgramState own;
-        LessonStore store(quiet, own, TextCodec::identity());
+        LessonStore store(quiet, own, TextCodec::identity(), kb::systemEnv(), here());
         for (int round = 1; round <= kRounds; ++round) {
             auto index = store.loadIndex();
             for (int l = round % 3; l < kLessons; l += 3)
                 store.appendLesson(index, lessonCode(l), textToLines(textOf(l, round)));
-            if (compactStore(StoreKind::Lessons) == CompactResult::Done) ++compacted;
+            if (compactStore(StoreKind::Lessons, kb::systemEnv(), here()) == CompactResult::Done)
+                ++compacted;
         }
         done = true;
     });
     testing::RecordingNotices quiet;
     ProgramState own;
-    LessonStore reader(quiet, own, TextCodec::identity());
+    LessonStore reader(quiet, own, TextCodec::identity(), kb::systemEnv(), here());
     int reads = 0;
     std::vector<std::string> wrong;
     while (!done) {
@@ -269,16 +275,16 @@ TEST_F(LockingTest, ReadersDuringCompactionsNeverSeeAWrongRecord) {
 // must not take for "unchanged".
 TEST_F(LockingTest, AnEditorsSaveAfterACompactionIsNeverTakenForUnchanged) {
     const CatalogueCode lesson = 0x000F;
-    LessonStore author(notices, state, TextCodec::identity());
+    LessonStore author(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto index = author.loadIndex();
     ASSERT_TRUE(author.appendLesson(index, lesson, textToLines("first")));  // at offset 0
     const auto read = author.lessonForEditing(lesson);
     ASSERT_EQ(read.version, std::optional<std::uint32_t>(0));
 
-    LessonStore other(notices, state, TextCodec::identity());
+    LessonStore other(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto otherIndex = other.loadIndex();
     ASSERT_TRUE(other.appendLesson(otherIndex, lesson, textToLines("the other's")));
-    ASSERT_EQ(compactStore(StoreKind::Lessons), CompactResult::Done);
+    ASSERT_EQ(compactStore(StoreKind::Lessons, kb::systemEnv(), here()), CompactResult::Done);
     ASSERT_EQ(LessonStore::lessonVersion(other.loadIndex(), lesson).offset,
               std::optional<std::uint32_t>(0))
         << "the other's version moved to the offset the author read";

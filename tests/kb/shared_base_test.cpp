@@ -20,10 +20,11 @@ namespace fs = std::filesystem;
 class SharedBaseTest : public testing::KbTest {
   protected:
     Catalogue catalogue(kb::Env& env = kb::systemEnv()) {
-        return Catalogue("predmets.txt", {notices, refresh, state, TextCodec::identity()}, env);
+        return Catalogue("predmets.txt",
+                         {notices, refresh, state, TextCodec::identity(), env, here()});
     }
     bool saveLesson(CatalogueCode code, const std::string& text) {
-        LessonStore lessons(notices, state, TextCodec::identity());
+        LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), here());
         auto index = lessons.loadIndex();
         return lessons.appendLesson(index, code, textToLines(text));
     }
@@ -58,12 +59,14 @@ TEST_F(SharedBaseTest, AWritersUmaskIsNotCarriedIntoTheFilesItReplaces) {
         ASSERT_TRUE(saveLesson(0x000F, "second"));
         EXPECT_EQ(modeOf("urok.spr"), 0644u);
         state.lessonsTouched = true;
-        ASSERT_FALSE(compactTouchedStores(state).failed());
+        ASSERT_FALSE(compactTouchedStores(state, kb::systemEnv(), here()).failed());
         EXPECT_EQ(modeOf("urok.spr"), 0644u);
         EXPECT_EQ(modeOf("urok.txt"), 0664u);
     }
-    EXPECT_EQ(linesToText(*LessonStore(notices, state, TextCodec::identity()).lessonText(0x000F)),
-              "second");
+    EXPECT_EQ(
+        linesToText(*LessonStore(notices, state, TextCodec::identity(), kb::systemEnv(), here())
+                         .lessonText(0x000F)),
+        "second");
 }
 
 // Whoever may create files in the base's folder must not be able to point a data file at a

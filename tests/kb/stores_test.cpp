@@ -15,8 +15,8 @@ using testing::bytes;
 
 class StoreTest : public testing::KbTest {
   protected:
-    LessonStore lessons{notices, state, TextCodec::identity()};
-    TestStore tests{notices, state, TextCodec::identity()};
+    LessonStore lessons{notices, state, TextCodec::identity(), kb::systemEnv(), here()};
+    TestStore tests{notices, state, TextCodec::identity(), kb::systemEnv(), here()};
 
     static TypeTest makeTest(CatalogueCode code, std::uint16_t hard, std::uint16_t ready,
                              const std::string& task = "task") {
@@ -72,7 +72,7 @@ TEST_F(StoreTest, RemovingALessonKeepsTheIndexFileLength) {
 }
 
 TEST_F(StoreTest, LessonsCrossBetweenEditions) {
-    LessonStore windows(notices, state, TextCodec::ansi());
+    LessonStore windows(notices, state, TextCodec::ansi(), kb::systemEnv(), here());
     auto index = windows.loadIndex();
     ASSERT_TRUE(windows.appendLesson(index, 0x000F, textToLines(cp::utf8ToCp1251("Щука\nЁж"))));
     const auto dos = lessons.lessonText(0x000F);

@@ -4,7 +4,10 @@
 #include <sstream>
 #include <string>
 
+#include "kb/directory.h"
+#include "kb/env.h"
 #include "kliokb/io.h"
+#include "kliokb/knowledge_dir.h"
 
 namespace klio::kliokb {
 
@@ -24,6 +27,15 @@ Captured captured(Command&& command, bool terminal = false) {
     result.out = out.str();
     result.err = err.str();
     return result;
+}
+
+// The same for `command(io, kd)` on the knowledge base in the current directory.
+template <typename Command>
+Captured capturedHere(Command&& command, bool terminal = false) {
+    const auto dir = kb::Directory::open(".");
+    if (!dir) return {};
+    const KnowledgeDir kd{kb::systemEnv(), *dir};
+    return captured([&](Io& io) { return command(io, kd); }, terminal);
 }
 
 }  // namespace klio::kliokb

@@ -40,7 +40,8 @@ CheckRun checkHere() {
     std::ostringstream out, err;
     Io io{out, err};
     CheckRun run;
-    run.status = runCheck(io);
+    const auto here = kb::Directory::open(".");
+    run.status = here ? runCheck(io, KnowledgeDir{kb::systemEnv(), *here}) : -1;
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -103,7 +104,8 @@ class CheckTest : public TempDirTest {
         RecordingNotices notices;
         RecordingRefresh refresh;
         ProgramState state;
-        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                              *kb::Directory::open("."));
         const CatalogueCode lesson = makeLesson(kb);
         LessonStore lessons = kb.lessonStore();
         TSpravDict index = lessons.loadIndex();
@@ -450,7 +452,8 @@ TEST(CheckAlone, CannotReadABaseWithoutCatalogueOrWhileACompactionHoldsIt) {
     EXPECT_NE(run.err.find("нет файла predmets.txt"), std::string::npos) << run.err;
 
     writeBytes("predmets.txt", std::string(179320, 0));
-    kb::KnowledgeBaseLock compaction;
+    const auto here = kb::Directory::open(".");
+    kb::KnowledgeBaseLock compaction(kb::systemEnv(), *here);
     ASSERT_TRUE(compaction.tryExclusive());
     run = checkHere();
     EXPECT_EQ(run.status, kUnusable);

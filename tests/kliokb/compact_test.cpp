@@ -11,6 +11,7 @@
 #include "kliokb/exit_status.h"
 #include "tests/kliokb/captured.h"
 #include "tests/kliokb/program_run.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
@@ -25,7 +26,8 @@ class CompactTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        kb = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state);
+        kb = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state,
+                                                  kb::systemEnv(), testing::openHere());
         lesson = makeLesson(*kb);
         LessonStore lessons = kb->lessonStore();
         TSpravDict index = lessons.loadIndex();
@@ -43,7 +45,7 @@ class CompactTest : public TempDirTest {
         kb.reset();
         TempDirTest::TearDown();
     }
-    static Captured compact(bool terminal = false) { return captured(runCompact, terminal); }
+    static Captured compact(bool terminal = false) { return capturedHere(runCompact, terminal); }
 
     RecordingNotices notices;
     RecordingRefresh refresh;
@@ -74,11 +76,12 @@ TEST_F(CompactTest, DropsDeadRecordsKeepsCurrentOnesAndShowsProgressOnATerminal)
 TEST_F(CompactTest, GoesOnUnderReadersAndRefusesWhileAWriterHoldsTheStore) {
     const std::string lessonsBefore = readBytes("urok.txt");
     const std::string testsBefore = readBytes("test.txt");
-    kb::KnowledgeBaseLock other;  // as a kliodos or klio run holds it
+    const auto here = kb::Directory::open(".");
+    kb::KnowledgeBaseLock other(kb::systemEnv(), *here);  // as a kliodos or klio run holds it
     ASSERT_TRUE(other.holdShared());
     {
-        const auto saving =
-            kb::writersLock(kb::systemEnv(), "predmets.txt", kb::StoreFiles::tests().lockByte, 1);
+        const auto saving = kb::writersLock(kb::systemEnv(), *here, "predmets.txt",
+                                            kb::StoreFiles::tests().lockByte, 1);
         ASSERT_TRUE(saving.locked());
         const ProgramRun run = runKliokb({"compact"}, dir());
         EXPECT_EQ(run.status, kFailure);

@@ -10,6 +10,7 @@
 #include "kliokb/exit_status.h"
 #include "tests/kliokb/program_run.h"
 #include "tests/kliokb/transfer_fixtures.h"
+#include "tests/support/base_dir.h"
 
 namespace klio::kliokb {
 namespace {
@@ -38,7 +39,8 @@ void buildSmallBase() {
     SilentNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                          testing::openHere());
     Catalogue& catalogue = kb.catalogue();
     const CatalogueCode physics = code::make(catalogue.addSubject(cp866("Физика")));
     catalogue.addSubject(cp866("Химия"));
@@ -156,11 +158,11 @@ TEST_F(ExportTest, ARecordThatDoesNotReadIsNamedAndTheRestIsStillWritten) {
     SilentNotices notices;
     ProgramState state;
     // The lesson without text and test 2 get entries pointing past the end of their files.
-    LessonStore lessons(notices, state, TextCodec::identity());
+    LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here());
     TSpravDict lessonIndex = lessons.loadIndex();
     lessonIndex.add(LessonStore::lessonKey(0x002F), IntDWORD(1u << 20));
     ASSERT_TRUE(lessons.saveIndex(lessonIndex));
-    TestStore tests(notices, state, TextCodec::identity());
+    TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here());
     TSpravDict testIndex = tests.loadIndex();
     testIndex.add(testKey(0x0001, false, true), IntDWORD(1u << 20));
     ASSERT_TRUE(tests.saveIndex(testIndex));

@@ -17,6 +17,7 @@
 #include "kliokb/transfer_reader.h"
 #include "kliokb/transfer_source.h"
 #include "tests/kliokb/transfer_fixtures.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 
 namespace klio::kliokb {
@@ -50,7 +51,8 @@ class ImportTest : public testing::TempDirTest {
         SilentNotices notices;
         NoRefresh refresh;
         ProgramState state;
-        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                              testing::openHere());
         const CatalogueCode lenses = testing::makeLesson(kb);
         testing::addTest(kb, lenses, {"1"});
         testing::addTest(kb, lenses, {"2"});
@@ -192,8 +194,10 @@ TEST_F(ImportTest, StoresOnlyWhatChangedAndASecondImportChangesNothing) {
     const TStringArray newText = textToLines(cp::utf8ToCp866("Новый текст"));
     SilentNotices notices;
     ProgramState state;
-    EXPECT_EQ(LessonStore(notices, state, TextCodec::identity()).lessonText(0x000F), newText);
-    const TestStore tests(notices, state, TextCodec::identity());
+    EXPECT_EQ(LessonStore(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here())
+                  .lessonText(0x000F),
+              newText);
+    const TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here());
     const TSpravDict index = tests.loadIndex();
     EXPECT_EQ(index.count(), 2u);
     ASSERT_TRUE(index.lookup(testKey(0x0000, true, true)));
@@ -231,8 +235,12 @@ TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
     TStringArray expected;
     for (const char* line : {"без пробела", " два пробела", "упр.\x01\x1f\x7f\t"})
         expected.add(cp::utf8ToCp866(line));
-    EXPECT_EQ(LessonStore(notices, state, TextCodec::identity()).lessonText(0x000F), expected);
-    const auto test = TestStore(notices, state, TextCodec::identity()).test(0x0002);
+    EXPECT_EQ(LessonStore(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here())
+                  .lessonText(0x000F),
+              expected);
+    const auto test =
+        TestStore(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here())
+            .test(0x0002);
     ASSERT_TRUE(test);
     EXPECT_EQ(test->time, kDefaultTestTime);
     EXPECT_EQ(test->hard, 0);
@@ -298,7 +306,7 @@ TEST_F(ImportTest, ATextSavedByAnotherProgramMeanwhileIsNotOverwritten) {
     const transfer::ParsedTransfer parsed = transfer::readTransfer(file);
     ASSERT_TRUE(parsed.errors.empty());
     StreamNotices planNotices(std::cerr);
-    const auto base = transfer::StoredBase::load(planNotices);
+    const auto base = transfer::StoredBase::load(planNotices, kb::systemEnv(), testing::here());
     ASSERT_TRUE(base);
     std::vector<transfer::TransferError> errors;
     const transfer::ImportPlan plan = transfer::planImport(parsed.base, *base, errors);
@@ -308,7 +316,8 @@ TEST_F(ImportTest, ATextSavedByAnotherProgramMeanwhileIsNotOverwritten) {
     StreamNotices notices(err);
     NoRefresh refresh;
     ProgramState state;
-    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                          testing::openHere());
     const CatalogueCode lenses = code::make(0, 0, 0);
     TSpravDict index;
     const TStringArray theirs = textToLines(cp::utf8ToCp866("Текст другого автора"));

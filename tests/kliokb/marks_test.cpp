@@ -10,6 +10,7 @@
 #include "register/progress_report.h"
 #include "tests/kliokb/captured.h"
 #include "tests/kliokb/program_run.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
@@ -25,7 +26,8 @@ class MarksTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        kb = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state);
+        kb = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state,
+                                                  kb::systemEnv(), testing::openHere());
         lenses = makeLesson(*kb);
         addTest(*kb, lenses, {.name = "1"});
         prisms = code::make(code::subject(lenses), code::topic(lenses),
@@ -52,7 +54,8 @@ class MarksTest : public TempDirTest {
     static std::string cp(const std::string& utf8) { return TextCodec::identity().fromUtf8(utf8); }
 
     static Captured marks(const std::string& group, bool csv) {
-        return captured([&](Io& io) { return runMarks(io, group, csv); });
+        return capturedHere(
+            [&](Io& io, const KnowledgeDir& kd) { return runMarks(io, kd, group, csv); });
     }
 
     RecordingNotices notices;
@@ -115,8 +118,10 @@ TEST_F(MarksTest, CsvCellIsWhatTheProgressReportShowsForThatStudentAndLesson) {
             asked.currentCode = lessons[c];
             RecordingNotices reportNotices;
             NoRefresh none;
-            Register journal("jurnal.txt", {reportNotices, none, asked, TextCodec::identity()});
-            Catalogue names("predmets.txt", {reportNotices, none, asked, TextCodec::identity()});
+            Register journal("jurnal.txt", {reportNotices, none, asked, TextCodec::identity(),
+                                            kb::systemEnv(), testing::here()});
+            Catalogue names("predmets.txt", {reportNotices, none, asked, TextCodec::identity(),
+                                             kb::systemEnv(), testing::here()});
             const auto report = buildProgressReport(journal, names, asked);
             if (!report) {
                 EXPECT_EQ(cells[2 + c], "") << "lesson " << c << ": the report refuses it";

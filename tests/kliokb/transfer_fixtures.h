@@ -12,17 +12,23 @@
 #include "kb/teststore.h"
 #include "kliokb/commands.h"
 #include "tests/kliokb/captured.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/tempdir.h"
 
 namespace klio::testing {
 
 inline kliokb::Captured exportHere(const std::string& output = {}) {
-    return kliokb::captured([&](kliokb::Io& io) { return kliokb::runExport(io, output); });
+    return kliokb::capturedHere([&](kliokb::Io& io, const kliokb::KnowledgeDir& kd) {
+        return kliokb::runExport(io, kd, output);
+    });
 }
 
 inline kliokb::Captured importHere(const std::string& text, bool terminal = false) {
-    return kliokb::captured([&](kliokb::Io& io) { return kliokb::runImport(io, text, "f.md"); },
-                            terminal);
+    return kliokb::capturedHere(
+        [&](kliokb::Io& io, const kliokb::KnowledgeDir& kd) {
+            return kliokb::runImport(io, kd, text, "f.md");
+        },
+        terminal);
 }
 
 // Every file of `dir` (not below it) with its bytes.
@@ -81,11 +87,12 @@ inline StoreContent storeContent() {
     ProgramState state;
     StoreContent content;
     content.catalogue = readBytes("predmets.txt");
-    const LessonStore lessons(notices, state, TextCodec::identity());
+    const LessonStore lessons(notices, state, TextCodec::identity(), kb::systemEnv(),
+                              testing::here());
     lessons.loadIndex().forEach([&](const SpravEntry& e) {
         content.lessons[e.key.value()] = lessons.readLesson(e.value.value()).value();
     });
-    const TestStore tests(notices, state, TextCodec::identity());
+    const TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), testing::here());
     tests.loadIndex().forEach([&](const SpravEntry& e) {
         content.tests[e.key.value()] = tests.readTest(e.value.value()).value();
     });

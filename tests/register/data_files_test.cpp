@@ -22,8 +22,8 @@ constexpr std::uintmax_t k64GiB = std::uintmax_t{64} << 30;
 
 class DataFilesTest : public testing::RegisterTest {
   protected:
-    LessonStore lessons{notices_, state_, TextCodec::identity()};
-    TestStore tests{notices_, state_, TextCodec::identity()};
+    LessonStore lessons{notices_, state_, TextCodec::identity(), kb::systemEnv(), here()};
+    TestStore tests{notices_, state_, TextCodec::identity(), kb::systemEnv(), here()};
 
     void buildKnowledgeBase() {
         testing::CatalogueFile().testedLesson(0, 0, 0).save();
@@ -118,7 +118,7 @@ TEST_F(DataFilesTest, ASymlinkAtEveryTemporaryNameLeavesItsTargetUntouched) {
         fs::create_symlink(target, temp);
         const auto kind =
             std::string(temp).starts_with("urok") ? StoreKind::Lessons : StoreKind::Tests;
-        compactStore(kind);
+        compactStore(kind, kb::systemEnv(), here());
         EXPECT_EQ(testing::readBytes(target.string()), "precious");
         for (const char* data : {"urok.txt", "urok.spr", "test.txt", "test.spr"})
             EXPECT_FALSE(fs::is_symlink(data)) << data;

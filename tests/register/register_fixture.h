@@ -20,6 +20,7 @@
 #include "common/textcodec.h"
 #include "kb/catalogue.h"
 #include "register/register.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 
@@ -63,20 +64,20 @@ class CatalogueFile {
 };
 
 // Register and catalogue over the temporary directory, in one edition's code page.
-class RegisterTest : public TempDirTest {
+class RegisterTest : public BaseDirTest {
   protected:
     void SetUp() override {
-        TempDirTest::SetUp();
+        BaseDirTest::SetUp();
         open(TextCodec::identity());
     }
     void open(TextCodec codec) {
         journal_.reset();
         catalogue_.reset();
         codec_ = codec;
-        journal_ = std::make_unique<Register>("jurnal.txt",
-                                              KbContext{notices_, refresh_, state_, codec});
+        journal_ = std::make_unique<Register>(
+            "jurnal.txt", KbContext{notices_, refresh_, state_, codec, kb::systemEnv(), here()});
         catalogue_ = std::make_unique<Catalogue>(
-            "predmets.txt", KbContext{notices_, refresh_, state_, codec});
+            "predmets.txt", KbContext{notices_, refresh_, state_, codec, kb::systemEnv(), here()});
         notices_.seen.clear();
         refresh_.seen.clear();
     }

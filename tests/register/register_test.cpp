@@ -20,34 +20,37 @@ constexpr std::size_t kFileSize = 114975;
 
 // ---- construction ----------------------------------------------------------------------------
 
-TEST_F(TempDirTest, ConstructionCreatesAZeroFileOfTheFixedSizeSilently) {
+TEST_F(BaseDirTest, ConstructionCreatesAZeroFileOfTheFixedSizeSilently) {
     RecordingNotices notices;
     RecordingRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
+    Register journal("jurnal.txt",
+                     {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     EXPECT_EQ(readBytes("jurnal.txt"), std::string(kFileSize, '\0'));
     EXPECT_TRUE(notices.seen.empty());
     EXPECT_EQ(journal.groupName(make(0)), "");
 }
 
-TEST_F(TempDirTest, ConstructionKeepsAnExistingFile) {
+TEST_F(BaseDirTest, ConstructionKeepsAnExistingFile) {
     const std::string existing = "abc";
     writeBytes("jurnal.txt", existing);
     RecordingNotices notices;
     RecordingRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
+    Register journal("jurnal.txt",
+                     {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     EXPECT_EQ(readBytes("jurnal.txt"), existing);
     EXPECT_TRUE(notices.seen.empty());
 }
 
 // A file that is there but does not open is reported once and never replaced by an empty one.
-TEST_F(TempDirTest, ConstructionDoesNotReplaceAFileThatIsThereButWillNotOpen) {
+TEST_F(BaseDirTest, ConstructionDoesNotReplaceAFileThatIsThereButWillNotOpen) {
     fs::create_symlink("jurnal.txt", "jurnal.txt");  // opening it loops
     RecordingNotices notices;
     RecordingRefresh refresh;
     ProgramState state;
-    Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
+    Register journal("jurnal.txt",
+                     {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
     EXPECT_EQ(notices.seen, std::vector<Notice>{kCannotOpenRegister});
     EXPECT_TRUE(fs::is_symlink("jurnal.txt"));
 }
@@ -223,11 +226,12 @@ TEST_F(RegisterTest, SetMarkRefusesCodesOutsideTheBlockAndValuesWiderThanTwoBits
 // Two programs rating two students of the same group at the same time both keep their marks.
 TEST_F(RegisterTest, TwoProcessesRatingDifferentStudentsBothKeepTheirMarks) {
     constexpr int kRounds = 600;
-    auto rate = [](int student) {
+    auto rate = [this](int student) {
         SilentNotices notices;
         NoRefresh refresh;
         ProgramState state;
-        Register journal("jurnal.txt", {notices, refresh, state, TextCodec::identity()});
+        Register journal("jurnal.txt",
+                         {notices, refresh, state, TextCodec::identity(), kb::systemEnv(), here()});
         for (int i = 0; i < kRounds; ++i) {
             journal.setMark(make(0, student), code::make(i % 8, (i / 8) % 15, i % 15),
                             (i + student) % 4);

@@ -21,11 +21,12 @@ TEST_F(SharedRegisterTest, RatingsOfOneStudentAtOnceKeepEveryMark) {
     std::vector<std::thread> raters;
     std::vector<int> failed(kRaters, 0);
     for (int r = 0; r < kRaters; ++r) {
-        raters.emplace_back([r, &failed, markFor] {
+        raters.emplace_back([this, r, &failed, markFor] {
             testing::RecordingNotices quiet;
             testing::RecordingRefresh none;
             ProgramState own;
-            Register journal("jurnal.txt", {quiet, none, own, TextCodec::identity()});
+            Register journal("jurnal.txt",
+                             {quiet, none, own, TextCodec::identity(), kb::systemEnv(), here()});
             // Each rater its own subject, every lesson once: all in one marks block.
             for (int t = 0; t < kSlots; ++t)
                 for (int l = 0; l < kSlots; ++l)

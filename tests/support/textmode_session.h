@@ -8,6 +8,7 @@
 
 #include "app/knowledge_base.h"
 #include "common/codepage.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
 #include "textmode/session.h"
@@ -24,7 +25,8 @@ class TextModeSessionTest : public TempDirTest {
   protected:
     void SetUp() override {
         TempDirTest::SetUp();
-        session = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state);
+        session = std::make_unique<app::KnowledgeBase>(app::Edition::Text, notices, refresh, state,
+                                                       kb::systemEnv(), openHere());
         catalogue = &session->catalogue();
         journal = &session->journal();
         auto backend = std::make_unique<tui::HeadlessBackend>();

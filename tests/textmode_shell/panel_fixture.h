@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/codepage.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/recorders.h"
 #include "tests/support/screen_golden.h"
 #include "tests/support/tempdir.h"
@@ -47,7 +48,8 @@ class PanelTest : public klio::testing::TempDirTest {
 
     void SetUp() override {
         TempDirTest::SetUp();
-        session = std::make_unique<Session>(app::Edition::Text, notices, refresh, state);
+        session = std::make_unique<Session>(app::Edition::Text, notices, refresh, state,
+                                            kb::systemEnv(), klio::testing::openHere());
         catalogue = &session->catalogue();
         journal = &session->journal();
         startApp();

@@ -29,7 +29,11 @@ int main() {
     StderrNotices notices;
     NoRefresh refresh;
     ProgramState state;
-    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+    // Builds in the current directory, which the test that runs it chose.
+    auto here = kb::Directory::open(".");
+    if (!here) return 1;
+    app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
+                          std::move(*here));
     Register& journal = kb.journal();
     Catalogue& catalogue = kb.catalogue();
 

@@ -116,7 +116,8 @@ TEST_F(PagesTest, ChangesByAnotherProgramAreSeenWithoutARestart) {
         ProgramState state;
         RecordingNotices notices;
         RecordingRefresh refresh;
-        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state);
+        app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, klio::kb::systemEnv(),
+                              klio::testing::openHere());
         kb.catalogue().addSubject(kb.codec().fromUtf8("Астрономия"));
         std::filesystem::create_directory("третья");
         for (const char* f : {"predmets.txt", "jurnal.txt"})
@@ -628,7 +629,8 @@ TEST_F(ReportTest, APartWithoutTestsIsRefusedAsTheEditionsDo) {
         ProgramState state;
         RecordingNotices notices;
         RecordingRefresh refresh;
-        app::KnowledgeBase kb(app::Edition::Desktop, notices, refresh, state);
+        app::KnowledgeBase kb(app::Edition::Desktop, notices, refresh, state, klio::kb::systemEnv(),
+                              klio::testing::openHere());
         kb.catalogue().addLesson(lesson & 0xFF0F, kb.codec().fromUtf8("Пустой"));
     }
     Browser b = browser();

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/knowledge_base.h"
+#include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
 #include "tests/support/sequence_random.h"
@@ -101,7 +102,8 @@ class WebTest : public ::testing::Test {
             ProgramState state;
             RecordingNotices notices;
             RecordingRefresh refresh;
-            app::KnowledgeBase kb(app::Edition::Desktop, notices, refresh, state);
+            app::KnowledgeBase kb(app::Edition::Desktop, notices, refresh, state,
+                                  klio::kb::systemEnv(), klio::testing::openHere());
             lesson = makeLesson(kb);
             student = makeStudent(kb);
             for (int i = 0; i < 3; ++i)
