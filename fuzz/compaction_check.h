@@ -16,8 +16,7 @@ namespace klio::fuzz {
 template <typename Store, typename Record, typename Read>
 void checkCompaction(StoreKind kind, const Store& store,
                      const std::map<std::uint32_t, Record>& readable, Read read) {
-    if (compactStore(kind, kb::systemEnv(), workDirectory()) != CompactResult::Done)
-        return;
+    if (compactStore(kind, kb::systemEnv(), workDirectory()) != CompactResult::Done) return;
     const TSpravDict compacted = store.loadIndex();
     FUZZ_CHECK(compacted.count() == readable.size());
     for (const SpravEntry& e : compacted.entries()) {
