@@ -8,7 +8,9 @@
 #include "web/pages.h"
 #include "web/run_pages.h"
 #include "web/served_base.h"
+#include "web/sign_in_throttle.h"
 #include "web/static_files.h"
+#include "web/teacher_pages.h"
 
 namespace klio::web {
 namespace {
@@ -30,6 +32,8 @@ const char* statusTitle(int status) {
             return "Запрос слишком велик";
         case 414:
             return "Адрес слишком длинный";
+        case 431:
+            return "Слишком много заголовков";
         default:
             return "Ошибка сервера";
     }
@@ -52,10 +56,11 @@ bool isSessionId(const std::string& text) {
     return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// The session id of the request's cookie, if it holds a well-formed one.
-std::string cookieSession(const httplib::Request& req) {
+// The session id of the request's cookie `cookie`, if it holds a well-formed one.
+std::string cookieSession(const httplib::Request& req,
+                          const char* cookie = WebServer::kSessionCookie) {
     const std::string header = req.get_header_value("Cookie");
-    const std::string name = std::string(WebServer::kSessionCookie) + "=";
+    const std::string name = std::string(cookie) + "=";
     std::size_t pos = 0;
     while (pos < header.size()) {
         std::size_t end = header.find(';', pos);
@@ -68,6 +73,13 @@ std::string cookieSession(const httplib::Request& req) {
         pos = end + 1;
     }
     return {};
+}
+
+Reply seeOther(std::string path) {
+    Reply reply;
+    reply.status = 303;
+    reply.redirect = std::move(path);
+    return reply;
 }
 
 Params toParams(const httplib::Params& params) {
@@ -85,6 +97,8 @@ class WebServer::Impl {
           log_(options_.log ? *options_.log : std::cerr),
           shelf_(options_.root),
           sessions_(clock_),
+          teachers_(clock_),
+          throttle_(clock_),
           runs_(shelf_, clock_, random_) {
         const auto workers = static_cast<std::size_t>(std::max(1, options_.workers));
         server_.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
@@ -111,11 +125,19 @@ class WebServer::Impl {
     void run() { server_.listen_after_bind(); }
     void stop() { server_.stop(); }
     SessionStore& sessions() { return sessions_; }
+    SessionStore& teacherSessions() { return teachers_; }
 
   private:
     void send(httplib::Response& res, const Reply& reply) {
         res.status = reply.status;
         res.set_header("Cache-Control", "no-store");
+        if (!reply.contentType.empty()) {
+            if (!reply.fileName.empty())
+                res.set_header("Content-Disposition",
+                               "attachment; filename=\"" + reply.fileName + "\"");
+            res.set_content(reply.fileBody, reply.contentType);
+            return;
+        }
         if (!reply.redirect.empty()) {
             res.set_header("Location", reply.redirect);
             res.set_content("", "text/plain");
@@ -129,10 +151,104 @@ class WebServer::Impl {
         return id.empty() ? nullptr : sessions_.find(id);
     }
 
+    void log(const std::string& line) {
+        std::lock_guard lock(logMutex_);
+        log_ << "klioweb: " << line << '\n' << std::flush;
+    }
+
+    std::string teacherCookie(const std::string& id, const std::string& attributes) const {
+        return std::string(kTeacherCookie) + "=" + id +
+               "; Path=/teacher; HttpOnly; SameSite=Strict" + (options_.tls ? "; Secure" : "") +
+               attributes;
+    }
+
+    bool signedIn(const httplib::Request& req) {
+        const std::string id = cookieSession(req, kTeacherCookie);
+        return !id.empty() && teachers_.find(id) != nullptr;
+    }
+
+    void signIn(const httplib::Request& req, httplib::Response& res) {
+        int wait = 0;
+        if (!throttle_.allow(req.remote_addr, wait)) {
+            log(req.remote_addr + " вход учителя отклонён: слишком много неверных паролей");
+            res.set_header("Retry-After", std::to_string(wait));
+            return send(res, signInPage(429,
+                                        "Слишком много неверных паролей. Попробуйте снова "
+                                        "через несколько секунд."));
+        }
+        const PasswordSetting setting =
+            options_.password ? options_.password() : PasswordSetting::load();
+        if (setting.locked()) {
+            log(req.remote_addr + " вход учителя невозможен: " + setting.lockReason());
+            return send(res, signInPage(503,
+                                        "Вход для учителя закрыт: пароль разработчика на "
+                                        "этом компьютере нельзя прочитать."));
+        }
+        // The default everyone knows from the manual must not open the marks to the network.
+        if (setting.builtInDefault()) {
+            log(req.remote_addr + " вход учителя невозможен: пароль разработчика не задан");
+            return send(res, signInPage(503,
+                                        "Вход для учителя закрыт: пароль разработчика не "
+                                        "задан. Задайте его на сервере командой "
+                                        "kliodos --set-password."));
+        }
+        const std::string* typed = param(toParams(req.params), "password");
+        bool right = false;
+        if (typed) {
+            // One check at a time: each takes tens of megabytes of memory for a moment.
+            std::lock_guard lock(passwordMutex_);
+            right = setting.matches(*typed);
+        }
+        const int wrong = throttle_.record(req.remote_addr, right);
+        if (!right) {
+            log(req.remote_addr + " неверный пароль учителя (" + std::to_string(wrong) +
+                " подряд)");
+            return send(res, signInPage(401, "Неверный пароль."));
+        }
+        SessionStore::Created created = teachers_.create();
+        if (!created.session)
+            return send(res, signInPage(503, "Сервер занят. Попробуйте чуть позже."));
+        // A fresh id at every sign-in, and the one the browser held before forgotten.
+        if (const std::string old = cookieSession(req, kTeacherCookie); !old.empty())
+            teachers_.remove(old);
+        log(req.remote_addr + " учитель вошёл");
+        res.set_header("Set-Cookie", teacherCookie(created.id, ""));
+        send(res, seeOther("/teacher"));
+    }
+
+    void teacherRoutes() {
+        server_.Get("/teacher", [this](const httplib::Request& req, httplib::Response& res) {
+            send(res, signedIn(req) ? teacherHomePage(shelf_) : signInPage(200, ""));
+        });
+        server_.Post("/teacher/signin", [this](const httplib::Request& req,
+                                               httplib::Response& res) { signIn(req, res); });
+        server_.Post("/teacher/signout",
+                     [this](const httplib::Request& req, httplib::Response& res) {
+                         if (const std::string id = cookieSession(req, kTeacherCookie); !id.empty())
+                             teachers_.remove(id);
+                         res.set_header("Set-Cookie", teacherCookie("", "; Max-Age=0"));
+                         send(res, seeOther("/"));
+                     });
+        const auto guarded = [this](Reply (*build)(Shelf&, const Params&)) {
+            return [this, build](const httplib::Request& req, httplib::Response& res) {
+                if (!signedIn(req))
+                    return send(res, refusal(403, "Нужен вход учителя",
+                                             "Эта страница открыта только учителю. Войдите "
+                                             "с паролем разработчика.",
+                                             {"Войти", "/teacher"}));
+                send(res, build(shelf_, toParams(req.params)));
+            };
+        };
+        server_.Get("/teacher/group", guarded(groupMarksPage));
+        server_.Get("/teacher/chart.svg", guarded(groupChart));
+        server_.Get("/teacher/marks.csv", guarded(groupCsv));
+    }
+
     void routes() {
         server_.Get("/", [this](const httplib::Request&, httplib::Response& res) {
             send(res, basesPage(shelf_));
         });
+        teacherRoutes();
         const auto page = [this](Reply (*build)(Shelf&, const Params&)) {
             return [this, build](const httplib::Request& req, httplib::Response& res) {
                 send(res, build(shelf_, toParams(req.params)));
@@ -208,6 +324,9 @@ class WebServer::Impl {
     std::mutex logMutex_;
     Shelf shelf_;
     SessionStore sessions_;
+    SessionStore teachers_;
+    SignInThrottle throttle_;
+    std::mutex passwordMutex_;
     RunPages runs_;
     httplib::Server server_;
     int port_ = 0;
@@ -229,6 +348,9 @@ void WebServer::stop() {
 }
 SessionStore& WebServer::sessions() {
     return impl_->sessions();
+}
+SessionStore& WebServer::teacherSessions() {
+    return impl_->teacherSessions();
 }
 
 }  // namespace klio::web
