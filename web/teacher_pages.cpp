@@ -22,6 +22,10 @@ std::string utf8(const std::string& cp866) {
 
 const Crumb kTeacherHome{"Учителю", "/teacher"};
 
+constexpr const char* kSignOut =
+    "<form method=\"post\" action=\"/teacher/signout\">"
+    "<p><button type=\"submit\">Выйти</button></p></form>\n";
+
 // The catalogue and the register of the base, read once into a table; none, with the reason
 // in `why`, when they cannot be read.
 std::optional<MarksTable> readMarks(ServedBase& base, Reply& why) {
@@ -168,9 +172,7 @@ Reply teacherHomePage(Shelf& shelf) {
         body += "</ul>\n";
     }
     if (body.empty()) body = "<p>Здесь нет ни одной базы знаний.</p>\n";
-    body +=
-        "<form method=\"post\" action=\"/teacher/signout\">"
-        "<p><button type=\"submit\">Выйти</button></p></form>\n";
+    body += kSignOut;
     return reply;
 }
 
@@ -196,6 +198,7 @@ Reply groupMarksPage(Shelf& shelf, const Params& params) {
     body += "<h2>Диаграмма</h2>\n<p><img class=\"chart\" src=\"" +
             escape("/teacher/chart.svg?" + query) + "\" alt=\"Оценки группы " +
             escape(utf8(group.name)) + " по урокам и средний балл каждого студента\"></p>\n";
+    body += kSignOut;
     return reply;
 }
 
