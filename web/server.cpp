@@ -75,6 +75,12 @@ std::string cookieSession(const httplib::Request& req,
     return {};
 }
 
+// HTTPS when a certificate and its key are given, else plain HTTP.
+std::unique_ptr<httplib::Server> makeServer(const ServerOptions& options) {
+    if (options.tlsCert.empty()) return std::make_unique<httplib::Server>();
+    return std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+}
+
 Reply seeOther(std::string path) {
     Reply reply;
     reply.status = 303;
@@ -99,31 +105,46 @@ class WebServer::Impl {
           sessions_(clock_),
           teachers_(clock_),
           throttle_(clock_),
-          runs_(shelf_, clock_, random_) {
+          runs_(shelf_, clock_, random_),
+          server_(makeServer(options_)) {
         const auto workers = static_cast<std::size_t>(std::max(1, options_.workers));
-        server_.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
-        server_.set_payload_max_length(kMaxBody);
-        server_.set_read_timeout(10, 0);
-        server_.set_write_timeout(10, 0);
-        server_.set_keep_alive_timeout(5);
-        server_.set_default_headers({{"Content-Security-Policy", kContentPolicy},
-                                     {"X-Content-Type-Options", "nosniff"},
-                                     {"Referrer-Policy", "no-referrer"},
-                                     {"X-Frame-Options", "DENY"}});
+        server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        server_->set_payload_max_length(kMaxBody);
+        server_->set_read_timeout(10, 0);
+        server_->set_write_timeout(10, 0);
+        server_->set_keep_alive_timeout(5);
+        // A client that sends a flood of header lines is answered before any page is built.
+        server_->set_pre_routing_handler(
+            [this](const httplib::Request& req, httplib::Response& res) {
+                using Handled = httplib::Server::HandlerResponse;
+                if (req.headers.size() <= kMaxHeaders) return Handled::Unhandled;
+                send(res, refusal(431, statusTitle(431),
+                                  "Запрос несёт слишком много заголовков. Ничего не изменилось."));
+                return Handled::Handled;
+            });
+        server_->set_default_headers({{"Content-Security-Policy", kContentPolicy},
+                                      {"X-Content-Type-Options", "nosniff"},
+                                      {"Referrer-Policy", "no-referrer"},
+                                      {"X-Frame-Options", "DENY"}});
         routes();
     }
 
     bool bind(std::string& why) {
+        if (!server_->is_valid()) {
+            why = "не удалось прочитать сертификат " + options_.tlsCert + " или ключ " +
+                  options_.tlsKey;
+            return false;
+        }
         const bool ok = options_.port == 0
-                            ? (port_ = server_.bind_to_any_port(options_.host)) > 0
-                            : server_.bind_to_port(options_.host, port_ = options_.port);
+                            ? (port_ = server_->bind_to_any_port(options_.host)) > 0
+                            : server_->bind_to_port(options_.host, port_ = options_.port);
         if (!ok)
             why = "не удалось занять адрес " + options_.host + ":" + std::to_string(options_.port);
         return ok;
     }
     int port() const { return port_; }
-    void run() { server_.listen_after_bind(); }
-    void stop() { server_.stop(); }
+    void run() { server_->listen_after_bind(); }
+    void stop() { server_->stop(); }
     SessionStore& sessions() { return sessions_; }
     SessionStore& teacherSessions() { return teachers_; }
 
@@ -158,8 +179,8 @@ class WebServer::Impl {
 
     std::string teacherCookie(const std::string& id, const std::string& attributes) const {
         return std::string(kTeacherCookie) + "=" + id +
-               "; Path=/teacher; HttpOnly; SameSite=Strict" + (options_.tls ? "; Secure" : "") +
-               attributes;
+               "; Path=/teacher; HttpOnly; SameSite=Strict" +
+               (options_.tlsCert.empty() ? "" : "; Secure") + attributes;
     }
 
     bool signedIn(const httplib::Request& req) {
@@ -217,18 +238,18 @@ class WebServer::Impl {
     }
 
     void teacherRoutes() {
-        server_.Get("/teacher", [this](const httplib::Request& req, httplib::Response& res) {
+        server_->Get("/teacher", [this](const httplib::Request& req, httplib::Response& res) {
             send(res, signedIn(req) ? teacherHomePage(shelf_) : signInPage(200, ""));
         });
-        server_.Post("/teacher/signin", [this](const httplib::Request& req,
-                                               httplib::Response& res) { signIn(req, res); });
-        server_.Post("/teacher/signout",
-                     [this](const httplib::Request& req, httplib::Response& res) {
-                         if (const std::string id = cookieSession(req, kTeacherCookie); !id.empty())
-                             teachers_.remove(id);
-                         res.set_header("Set-Cookie", teacherCookie("", "; Max-Age=0"));
-                         send(res, seeOther("/"));
-                     });
+        server_->Post("/teacher/signin", [this](const httplib::Request& req,
+                                                httplib::Response& res) { signIn(req, res); });
+        server_->Post(
+            "/teacher/signout", [this](const httplib::Request& req, httplib::Response& res) {
+                if (const std::string id = cookieSession(req, kTeacherCookie); !id.empty())
+                    teachers_.remove(id);
+                res.set_header("Set-Cookie", teacherCookie("", "; Max-Age=0"));
+                send(res, seeOther("/"));
+            });
         const auto guarded = [this](Reply (*build)(Shelf&, const Params&)) {
             return [this, build](const httplib::Request& req, httplib::Response& res) {
                 if (!signedIn(req))
@@ -239,13 +260,13 @@ class WebServer::Impl {
                 send(res, build(shelf_, toParams(req.params)));
             };
         };
-        server_.Get("/teacher/group", guarded(groupMarksPage));
-        server_.Get("/teacher/chart.svg", guarded(groupChart));
-        server_.Get("/teacher/marks.csv", guarded(groupCsv));
+        server_->Get("/teacher/group", guarded(groupMarksPage));
+        server_->Get("/teacher/chart.svg", guarded(groupChart));
+        server_->Get("/teacher/marks.csv", guarded(groupCsv));
     }
 
     void routes() {
-        server_.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+        server_->Get("/", [this](const httplib::Request&, httplib::Response& res) {
             send(res, basesPage(shelf_));
         });
         teacherRoutes();
@@ -254,19 +275,19 @@ class WebServer::Impl {
                 send(res, build(shelf_, toParams(req.params)));
             };
         };
-        server_.Get("/base", page(subjectsPage));
-        server_.Get("/subject", page(topicsPage));
-        server_.Get("/topic", page(lessonsPage));
-        server_.Get("/lesson", page(lessonPage));
-        server_.Get("/report", page(reportPage));
+        server_->Get("/base", page(subjectsPage));
+        server_->Get("/subject", page(topicsPage));
+        server_->Get("/topic", page(lessonsPage));
+        server_->Get("/lesson", page(lessonPage));
+        server_->Get("/report", page(reportPage));
         for (const StaticFile* file : {&kStyleSheet, &kCountdownScript}) {
-            server_.Get(
+            server_->Get(
                 std::string(file->path), [file](const httplib::Request&, httplib::Response& res) {
                     res.set_header("Cache-Control", "max-age=3600");
                     res.set_content(std::string(file->body), std::string(file->contentType));
                 });
         }
-        server_.Post("/run/start", [this](const httplib::Request& req, httplib::Response& res) {
+        server_->Post("/run/start", [this](const httplib::Request& req, httplib::Response& res) {
             std::shared_ptr<Session> current = session(req);
             if (!current) {
                 SessionStore::Created created = sessions_.create();
@@ -277,37 +298,38 @@ class WebServer::Impl {
                     return;
                 }
                 res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + created.id +
-                                                 "; Path=/; HttpOnly; SameSite=Strict");
+                                                 "; Path=/; HttpOnly; SameSite=Strict" +
+                                                 (options_.tlsCert.empty() ? "" : "; Secure"));
                 current = std::move(created.session);
             }
             std::lock_guard lock(current->mutex);
             send(res, runs_.start(*current, toParams(req.params)));
         });
-        server_.Get("/run", [this](const httplib::Request& req, httplib::Response& res) {
+        server_->Get("/run", [this](const httplib::Request& req, httplib::Response& res) {
             std::shared_ptr<Session> current = session(req);
             if (!current) return send(res, runs_.show(nullptr));
             std::lock_guard lock(current->mutex);
             send(res, runs_.show(current.get()));
         });
-        server_.Post("/run", [this](const httplib::Request& req, httplib::Response& res) {
+        server_->Post("/run", [this](const httplib::Request& req, httplib::Response& res) {
             std::shared_ptr<Session> current = session(req);
             if (!current) return send(res, runs_.act(nullptr, {}));
             std::lock_guard lock(current->mutex);
             send(res, runs_.act(current.get(), toParams(req.params)));
         });
-        server_.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
+        server_->set_error_handler([this](const httplib::Request&, httplib::Response& res) {
             if (!res.body.empty()) return;
             Reply reply = refusal(res.status, statusTitle(res.status), statusText(res.status));
             reply.status = res.status;
             send(res, reply);
         });
-        server_.set_exception_handler(
+        server_->set_exception_handler(
             [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
                 send(res, refusal(500, statusTitle(500), statusText(500)));
             });
         // One line per request: who, what, the answer's status. Never a body: it may hold an
         // answer.
-        server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
             std::string line = "klioweb: " + req.remote_addr + " " + req.method + " " + req.path +
                                " " + std::to_string(res.status) + "\n";
             std::lock_guard lock(logMutex_);
@@ -328,7 +350,7 @@ class WebServer::Impl {
     SignInThrottle throttle_;
     std::mutex passwordMutex_;
     RunPages runs_;
-    httplib::Server server_;
+    std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
 };
 

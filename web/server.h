@@ -18,7 +18,9 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port (tests)
     int workers = 8;
-    bool tls = false;                     // the teacher's cookie is then sent over HTTPS only
+    // HTTPS with this certificate and key (PEM files); the cookies then go over HTTPS only.
+    std::string tlsCert;
+    std::string tlsKey;
     const Clock* clock = nullptr;         // the steady clock when none is given
     app::RandomSource* random = nullptr;  // the clock-seeded generator when none is given
     std::ostream* log = nullptr;          // std::cerr when none is given
@@ -31,6 +33,8 @@ class WebServer {
   public:
     // What a request may send at most: a form with an answer is a few kilobytes.
     static constexpr std::size_t kMaxBody = 64 * 1024;
+    // A browser sends a dozen header lines; more than this is refused.
+    static constexpr std::size_t kMaxHeaders = 64;
     static constexpr const char* kSessionCookie = "klioweb_session";
     // The teacher's session: a cookie of its own, sent only to the teacher's pages.
     static constexpr const char* kTeacherCookie = "klioweb_teacher";

@@ -329,3 +329,21 @@ TEST(WellFormedXml, CatchesWhatABrowserWouldRefuse) {
 
 }  // namespace
 }  // namespace klio::web::test
+
+namespace klio::web::test {
+namespace {
+
+TEST_F(WebTest, ARequestWithTooManyHeaderLinesIsRefusedAndServesNothing) {
+    httplib::Client client("127.0.0.1", server->port());
+    httplib::Headers many;
+    for (std::size_t i = 0; i <= WebServer::kMaxHeaders; ++i)
+        many.emplace("X-Filler-" + std::to_string(i), "1");
+    const auto res = client.Get("/", many);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 431);
+    EXPECT_EQ(res->body.find("Базы знаний</h1>"), std::string::npos);
+    EXPECT_EQ(client.Get("/")->status, 200);
+}
+
+}  // namespace
+}  // namespace klio::web::test
