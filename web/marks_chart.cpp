@@ -24,6 +24,15 @@ constexpr int kMeanWidth = 300;
 constexpr std::array<const char*, 4> kFill = {"#333333", "#777777", "#b0b0b0", "#e4e4e4"};
 constexpr std::array<const char*, 4> kInk = {"#ffffff", "#ffffff", "#000000", "#000000"};
 
+// A name of the base as SVG text: escaped, and the control characters a name may hold in code
+// page 866, which XML does not allow at all, shown as "?".
+std::string svgText(const std::string& cp866) {
+    std::string utf8 = cp::cp866ToUtf8(cp866);
+    for (char& c : utf8)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return escape(utf8);
+}
+
 std::string num(double value) {
     const long tenths = static_cast<long>(value * 10 + (value < 0 ? -0.5 : 0.5));
     std::string text = std::to_string(tenths / 10);
@@ -56,7 +65,7 @@ std::string marksChartSvg(const app::MarksTable& table, const app::MarksGroup& g
            "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
            " " + std::to_string(height) +
            "\" font-family=\"DejaVu Sans, Liberation Sans, sans-serif\" font-size=\"12\">\n";
-    svg += "<title>" + escape("Оценки группы " + cp::cp866ToUtf8(group.name)) + "</title>\n";
+    svg += "<title>" + escape("Оценки группы ") + svgText(group.name) + "</title>\n";
     svg += "<rect x=\"0\" y=\"0\" width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     svg += text(kLeft, 18, escape("Оценки по урокам (число студентов)"), " font-weight=\"bold\"") +
            "\n";
@@ -79,7 +88,7 @@ std::string marksChartSvg(const app::MarksTable& table, const app::MarksGroup& g
         const auto& column = table.columns[static_cast<std::size_t>(c)];
         const auto counts = app::markCounts(app::columnMarks(group, static_cast<std::size_t>(c)));
         const double x = kLeft + c * kSlotWidth + (kSlotWidth - kBarWidth) / 2.0;
-        svg += "<g class=\"lesson\"><title>" + escape(cp::cp866ToUtf8(column.path)) + "</title>";
+        svg += "<g class=\"lesson\"><title>" + svgText(column.path) + "</title>";
         double y = barsBottom;
         for (std::size_t m = 0; m < counts.size(); ++m) {
             if (counts[m] == 0) continue;
@@ -101,8 +110,7 @@ std::string marksChartSvg(const app::MarksTable& table, const app::MarksGroup& g
         const auto mean = app::meanMark(row.marks);
         const double y = meansTop + 14 + s * kRowHeight;
         svg += "<g class=\"student\">";
-        svg += text(kNameWidth - 8, y + 14, escape(cp::cp866ToUtf8(row.student)),
-                    " text-anchor=\"end\"");
+        svg += text(kNameWidth - 8, y + 14, svgText(row.student), " text-anchor=\"end\"");
         if (mean) {
             const double w = kMeanWidth * *mean / 5.0;
             svg += rect(kNameWidth, y + 2, w, kRowHeight - 6, kFill[2]);

@@ -13,6 +13,7 @@
 #include "register/register.h"
 #include "tests/kliokb/program_run.h"
 #include "tests/web/web_fixture.h"
+#include "web/teacher_pages.h"
 
 namespace klio::web::test {
 namespace {
@@ -315,6 +316,24 @@ TEST_F(DemoTeacherTest, ChartIsWellFormedSvgWithOneBarGroupPerLesson) {
         EXPECT_EQ(occurrences(res->body, "<g class=\"student\">"), group.students.size());
         EXPECT_EQ(res->body.find("<script"), std::string::npos);
     }
+}
+
+// Names are the teachers' free text: markup and control characters stay text.
+TEST(MarksChart, NamesWithMarkupOrControlCharactersKeepTheSvgWellFormed) {
+    app::MarksTable table;
+    app::MarksColumn column;
+    column.label = "1.1.1";
+    column.path = "<b>&\x01\"'";
+    table.columns = {column, column};
+    app::MarksGroup group{
+        0, "9\x07<", {{"\x1f</svg>", {5, app::MarksTable::kNoMark}}, {"B", {2, 3}}}};
+    const std::string svg = marksChartSvg(table, group);
+    std::string why;
+    EXPECT_TRUE(wellFormedXml(svg, why)) << why << "\n" << svg;
+    EXPECT_EQ(occurrences(svg, "<g class=\"lesson\">"), 2u);
+    EXPECT_EQ(occurrences(svg, "<g class=\"student\">"), 2u);
+    // XML allows no control character but tab and line ends, not even as a reference.
+    for (const char c : svg) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
 }
 
 TEST(WellFormedXml, CatchesWhatABrowserWouldRefuse) {
