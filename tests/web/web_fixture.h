@@ -19,6 +19,7 @@
 #include "tests/support/sequence_random.h"
 #include "tests/support/tempdir.h"
 #include "web/server.h"
+#include "web/sign_in_throttle.h"
 
 namespace klio::web::test {
 
@@ -119,6 +120,7 @@ class WebTest : public ::testing::Test {
         options.clock = &clock;
         options.random = &random;
         options.log = log.get();
+        configure(options);
         server = std::make_unique<WebServer>(options);
         std::string why;
         ASSERT_TRUE(server->bind(why)) << why;
@@ -138,6 +140,8 @@ class WebTest : public ::testing::Test {
 
     // More content for one test, written before the server starts.
     virtual void build(app::KnowledgeBase&) {}
+    // Other options for one group of tests.
+    virtual void configure(ServerOptions&) {}
 
     Browser browser() { return Browser(server->port()); }
     std::string file(const std::string& name) const { return readBytes(root + "/" + name); }
