@@ -16,13 +16,13 @@ namespace klio {
 namespace {
 
 class RecordingNotices final : public Notices {
-public:
+  public:
     void report(const Notice& n) override { texts.push_back(n.tmText); }
     std::vector<std::string> texts;
 };
 
 class DemoKb : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = std::filesystem::current_path();
         std::filesystem::current_path(KLIO_DEMO_DIR);

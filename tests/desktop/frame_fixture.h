@@ -57,8 +57,9 @@ class KlioFrame : public TempDirTest {
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         if (std::filesystem::exists(PasswordSetting::systemFile()))
             GTEST_SKIP() << "a system password setting exists";
-        app = std::make_unique<desktop::KlioApp>(messages, beeper, PasswordSetting::load(),
-                                                 std::vector<std::filesystem::path>{"klio-help.txt"});
+        app =
+            std::make_unique<desktop::KlioApp>(messages, beeper, PasswordSetting::load(),
+                                               std::vector<std::filesystem::path>{"klio-help.txt"});
     }
     void TearDown() override {
         app.reset();

@@ -73,10 +73,10 @@ class RegisterTest : public TempDirTest {
         journal_.reset();
         catalogue_.reset();
         codec_ = codec;
-        journal_ = std::make_unique<Register>("jurnal.txt",
-                                              KbContext{notices_, refresh_, state_, codec});
-        catalogue_ = std::make_unique<Catalogue>(
-            "predmets.txt", KbContext{notices_, refresh_, state_, codec});
+        journal_ =
+            std::make_unique<Register>("jurnal.txt", KbContext{notices_, refresh_, state_, codec});
+        catalogue_ = std::make_unique<Catalogue>("predmets.txt",
+                                                 KbContext{notices_, refresh_, state_, codec});
         notices_.seen.clear();
         refresh_.seen.clear();
     }
