@@ -49,7 +49,7 @@ inline float readFloat(const unsigned char* p) {
 // A bounds-checked reader over a byte buffer: a read past the end fails and sticks failed,
 // so a parser can read a whole record and check once.
 class Reader {
-public:
+  public:
     Reader(const void* data, std::size_t size)
         : data_(static_cast<const unsigned char*>(data)), size_(size) {}
     explicit Reader(const std::string& bytes) : Reader(bytes.data(), bytes.size()) {}
@@ -94,7 +94,7 @@ public:
         return s;
     }
 
-private:
+  private:
     bool need(std::size_t n) {
         if (!ok_ || size_ - pos_ < n) ok_ = false;
         return ok_;

@@ -224,6 +224,10 @@ bool PasswordSetting::matches(std::string_view utf8) const {
     return crypto_pwhash_str_verify(hash_.c_str(), utf8.data(), utf8.size()) == 0;
 }
 
+bool PasswordSetting::builtInDefault() const {
+    return hash_ == kDefaultHash;
+}
+
 bool PasswordSetting::isAcceptable(std::string_view utf8) {
     std::size_t count = 0;
     std::size_t pos = 0;

@@ -45,6 +45,8 @@ class PasswordSetting {
 
     // Compares a typed password (UTF-8) with the setting; never true while locked().
     bool matches(std::string_view utf8) const;
+    // Whether the setting in force is the built-in default (no setting of one's own anywhere).
+    bool builtInDefault() const;
     // Development mode cannot be unlocked in this run; lockReason() says why, for the user.
     bool locked() const { return !lockReason_.empty(); }
     const std::string& lockReason() const { return lockReason_; }

@@ -12,7 +12,7 @@
 namespace klio {
 
 class TextCodec {
-public:
+  public:
     enum class Kind { Identity, Ansi };
 
     static TextCodec identity() { return TextCodec(Kind::Identity); }
@@ -41,7 +41,7 @@ public:
         return kind_ == Kind::Identity ? cp::cp866ToUtf8(memory) : cp::cp1251ToUtf8(memory);
     }
 
-private:
+  private:
     explicit TextCodec(Kind kind) : kind_(kind) {}
     Kind kind_;
 };

@@ -45,7 +45,8 @@ ShowTest::ShowTest(Session& session, CatalogueCode test, QWidget* parent, Clock 
     setEnabled(id::kAnswerClose, false);
     setVisible(id::kAnswerPane, false);
     setVisible(id::kAnswerPaneLabel, false);
-    setWindowTitle(QStringLiteral("Тест : ") + gui::fromAnsi(session_.kb.catalogue().testName(test)));
+    setWindowTitle(QStringLiteral("Тест : ") +
+                   gui::fromAnsi(session_.kb.catalogue().testName(test)));
     if (attempt_.found()) {
         showSeconds();
         timeBar_->setRange(-static_cast<int>(attempt_.record().time), 0);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/marks_table.h"
 #include "common/codepage.h"
 #include "kb/catalogue.h"
 #include "kb/env.h"
@@ -7,10 +8,13 @@
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
 #include "kliokb/knowledge_dir.h"
-#include "kliokb/marks_table.h"
 #include "register/register.h"
 
 namespace klio::kliokb {
+
+using app::buildMarksTable;
+using app::MarksGroup;
+using app::MarksTable;
 
 int runMarks(Io& io, const KnowledgeDir& kd, const std::string& group, bool csv) {
     const auto hold = ReadingHold::take(io, kd);
@@ -40,7 +44,7 @@ int runMarks(Io& io, const KnowledgeDir& kd, const std::string& group, bool csv)
             return kFailure;
         }
     }
-    io.out << (csv ? marksCsv(table) : marksText(table));
+    io.out << (csv ? app::marksCsv(table) : app::marksText(table));
     return kSuccess;
 }
 

@@ -206,7 +206,8 @@ Reply basesPage(Shelf& shelf) {
         items.push_back({offer.title, "/base?b=" + urlEncode(offer.key)});
     Reply reply;
     reply.page.title = "Базы знаний";
-    reply.page.body = choiceList(items, "Здесь нет ни одной базы знаний.");
+    reply.page.body = choiceList(items, "Здесь нет ни одной базы знаний.") +
+                      "<p class=\"teacher\"><a href=\"/teacher\">Учителю</a></p>\n";
     return reply;
 }
 

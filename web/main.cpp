@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 using namespace klio;
 
 constexpr const char* kHelp =
-    "Использование: klioweb [КАТАЛОГ] [--listen АДРЕС:ПОРТ]\n"
+    "Использование: klioweb [КАТАЛОГ] [--listen АДРЕС:ПОРТ] [--tls-cert ФАЙЛ --tls-key ФАЙЛ]\n"
     "Открывает базы знаний КЛИО для браузеров: изучение уроков, самотест, рейтинг\n"
     "с записью оценки в журнал и журнал успеваемости.\n"
     "\n"
@@ -26,6 +27,8 @@ constexpr const char* kHelp =
     "                       (по умолчанию текущий каталог)\n"
     "  --listen АДРЕС:ПОРТ  где принимать запросы (по умолчанию 127.0.0.1:8080;\n"
     "                       0.0.0.0:8080 открывает сервер для всей сети)\n"
+    "  --tls-cert ФАЙЛ      сертификат сервера (PEM): отвечать по HTTPS\n"
+    "  --tls-key ФАЙЛ       закрытый ключ к сертификату (PEM)\n"
     "  --help               эта справка\n"
     "  --version            версия программы\n"
     "\n"
@@ -37,21 +40,36 @@ constexpr const char* kHelp =
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string listen = "127.0.0.1:8080";
+    std::string tlsCert, tlsKey;
+    struct Valued {
+        const char* option;
+        std::string* value;
+        const char* what;
+    };
+    Valued valued[] = {{"--listen", &listen, "АДРЕС:ПОРТ"},
+                       {"--tls-cert", &tlsCert, "ФАЙЛ"},
+                       {"--tls-key", &tlsKey, "ФАЙЛ"}};
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--") {
             rest.insert(rest.end(), args.begin() + static_cast<long>(i), args.end());
             break;
         }
-        if (args[i] == "--listen") {
-            if (i + 1 == args.size()) {
-                std::cerr << "klioweb: после --listen нужен АДРЕС:ПОРТ\n";
-                return 2;
+        bool taken = false;
+        for (auto& [option, value, what] : valued) {
+            if (args[i] == option) {
+                if (i + 1 == args.size()) {
+                    std::cerr << "klioweb: после " << option << " нужен " << what << "\n";
+                    return 2;
+                }
+                *value = args[++i];
+                taken = true;
+            } else if (args[i].starts_with(std::string(option) + "=")) {
+                *value = args[i].substr(std::string(option).size() + 1);
+                taken = true;
             }
-            listen = args[++i];
-        } else if (args[i].starts_with("--listen=")) {
-            listen = args[i].substr(9);
-        } else {
+        }
+        if (!taken) {
             rest.push_back(args[i]);
         }
     }
@@ -73,6 +91,10 @@ int main(int argc, char** argv) {
     if (!address) {
         std::cerr << "klioweb: неверный адрес " << listen
                   << " (нужно АДРЕС:ПОРТ, например 127.0.0.1:8080)\n";
+        return 2;
+    }
+    if (tlsCert.empty() != tlsKey.empty()) {
+        std::cerr << "klioweb: --tls-cert и --tls-key даются только вместе\n";
         return 2;
     }
     std::error_code ec;
@@ -99,13 +121,20 @@ int main(int argc, char** argv) {
     if (options.root.size() > 1 && options.root.back() == '/') options.root.pop_back();
     options.host = address->host;
     options.port = address->port;
+    options.tlsCert = tlsCert;
+    options.tlsKey = tlsKey;
+    // Most of a request's time is spent waiting on the client or the disk, not the processor:
+    // a few workers per core, so that slow clients do not hold every one of them.
+    options.workers =
+        static_cast<int>(std::clamp(std::thread::hardware_concurrency() * 4u, 8u, 64u));
     web::WebServer server(options);
     std::string why;
     if (!server.bind(why)) {
         std::cerr << "klioweb: " << why << '\n';
         return 1;
     }
-    std::cerr << "klioweb: базы знаний из " << options.root << " открыты на http://"
+    std::cerr << "klioweb: базы знаний из " << options.root << " открыты на "
+              << (tlsCert.empty() ? "http" : "https") << "://"
               << (address->host.find(':') != std::string::npos ? "[" + address->host + "]"
                                                                : address->host)
               << ":" << server.port() << "/\n";

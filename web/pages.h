@@ -19,6 +19,10 @@ struct Reply {
     int status = 200;
     PageParts page;
     std::string redirect;  // a 303 to this path instead of the page
+    // A file instead of a page (a chart, a download) when contentType is set.
+    std::string contentType;
+    std::string fileBody;
+    std::string fileName;  // offered for saving when set (ASCII)
 };
 
 // A page that refuses: the status, a title and one clear sentence, a way on.

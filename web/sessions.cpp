@@ -54,6 +54,11 @@ std::shared_ptr<Session> SessionStore::find(const std::string& id) {
     return it->second.session;
 }
 
+void SessionStore::remove(const std::string& id) {
+    std::lock_guard lock(mutex_);
+    sessions_.erase(id);
+}
+
 std::size_t SessionStore::size() {
     std::lock_guard lock(mutex_);
     return sessions_.size();

@@ -54,6 +54,8 @@ class SessionStore {
     // The session of `id`, its idle time started again; nullptr for an unknown id or one idle
     // for longer than the limit.
     std::shared_ptr<Session> find(const std::string& id);
+    // Forgets the session of `id` (signing out); nothing for an unknown id.
+    void remove(const std::string& id);
     std::size_t size();
 
   private:

@@ -48,6 +48,14 @@ table.report caption { white-space: pre-wrap; text-align: left; font-weight: bol
 table.report td:first-child { width: 6.5rem; }
 table.report td.markcell { text-align: center; font-weight: bold; width: 3rem; }
 table.report tr.subject td { font-weight: bold; background: var(--shade); }
+div.wide { overflow-x: auto; }
+table.marks { border-collapse: collapse; }
+table.marks th, table.marks td { border: 1px solid var(--line); padding: .3rem .45rem; text-align: center; }
+table.marks tbody th, table.marks tfoot th { text-align: left; font-weight: normal; white-space: nowrap; }
+table.marks caption { text-align: left; font-weight: bold; padding: .3rem 0; }
+table.marks td.mean, table.marks tfoot th { font-weight: bold; }
+img.chart { max-width: 100%; height: auto; border: 1px solid var(--line); }
+@media print { div.wide { overflow: visible; } form, nav { display: none; } }
 @media (max-width: 30rem) { main { padding: .6rem; } h1 { font-size: 1.2rem; }
                             pre.text { font-size: .8rem; padding: .4rem; } }
 )css"};

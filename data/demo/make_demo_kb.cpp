@@ -24,7 +24,7 @@ namespace {
 using namespace klio;
 
 class FailingNotices final : public Notices {
-public:
+  public:
     void report(const Notice& notice) override {
         std::cerr << "klio_make_demo: " << notice.tmTitle << ": " << notice.tmText << "\n";
         failed = true;
@@ -32,7 +32,9 @@ public:
     bool failed = false;
 };
 
-std::string cp866(const std::string& utf8) { return cp::utf8ToCp866(utf8); }
+std::string cp866(const std::string& utf8) {
+    return cp::utf8ToCp866(utf8);
+}
 
 TStringArray linesOf(const std::string& utf8) {
     std::string text = cp866(utf8);
@@ -68,8 +70,9 @@ bool build(const kb::Directory& dir) {
                 for (const auto& test : lesson.tests) {
                     const int k = catalogue.addTest(lessonCode, cp866(test.name));
                     if (k == code::kNone) return false;
-                    TypeTest record(code::make(s, t, l, k), static_cast<std::uint16_t>(test.seconds),
-                                    test.hard ? 1 : 0, test.ready ? 1 : 0);
+                    TypeTest record(code::make(s, t, l, k),
+                                    static_cast<std::uint16_t>(test.seconds), test.hard ? 1 : 0,
+                                    test.ready ? 1 : 0);
                     record.task = linesOf(test.task);
                     record.answer = linesOf(test.answer);
                     record.hint = linesOf(test.hint);

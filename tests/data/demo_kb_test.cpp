@@ -17,17 +17,17 @@ namespace klio {
 namespace {
 
 class RecordingNotices final : public Notices {
-public:
+  public:
     void report(const Notice& n) override { texts.push_back(n.tmText); }
     std::vector<std::string> texts;
 };
 
 class DemoKb : public ::testing::Test {
-protected:
-  void TearDown() override { EXPECT_TRUE(notices.texts.empty()) << notices.texts.front(); }
-  static std::filesystem::path demo(const char* name) {
-      return std::filesystem::path(KLIO_DEMO_DIR) / name;
-  }
+  protected:
+    void TearDown() override { EXPECT_TRUE(notices.texts.empty()) << notices.texts.front(); }
+    static std::filesystem::path demo(const char* name) {
+        return std::filesystem::path(KLIO_DEMO_DIR) / name;
+    }
     RecordingNotices notices;
     NoRefresh refresh;
     ProgramState state;

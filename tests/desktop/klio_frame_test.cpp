@@ -213,8 +213,7 @@ TEST_F(KlioFrame, TheCloseCheckAsksAndNoKeepsTheProgramRunning) {
 }
 
 TEST_F(KlioFrame, F1AnywhereOpensOneHelpWindowWithTheKnowledgeBasesGuide) {
-    testing::writeBytes("klio-help.txt",
-                        cp::utf8ToCp866("Руководство: ёлка\r\nвторая строка\r\n"));
+    testing::writeBytes("klio-help.txt", cp::utf8ToCp866("Руководство: ёлка\r\nвторая строка\r\n"));
     MainDialog& d = dialog();
     d.show();
     QString shown;

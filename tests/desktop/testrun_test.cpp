@@ -408,8 +408,9 @@ TEST_F(OkModesTest, ASaveOverAnotherAuthorsNewerVersionAsksFirst) {
             std::vector<std::string> said;
             for (const QString& text : messages.texts()) said.push_back(text.toStdString());
             EXPECT_EQ(said, std::vector<std::string>{app::changedQuestion(w.test)});
-            if (!messages.seen.empty())
+            if (!messages.seen.empty()) {
                 EXPECT_EQ(messages.seen[0].buttons, gui::Buttons::YesNoCancel);
+            }
             EXPECT_EQ(a->isVisible(), c.stays);
             EXPECT_EQ(stored(), QString::fromUtf8(c.stored));
             if (c.stays) {

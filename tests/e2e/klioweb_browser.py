@@ -1,8 +1,10 @@
 """Two students in headless chromium against one klioweb on the demo knowledge base.
 
 The first studies the first lesson and takes a rating test with three right answers; the
-second, in a browser of his own, takes a self-test of the same lesson at the same time. Prints
-the marks the pages showed. With a directory as the third argument, it also saves chromium's
+second, in a browser of his own, takes a self-test of the same lesson at the same time. Then a
+teacher signs in with the developer password (KLIO_TEACHER_PASSWORD), opens group 10Б's table
+and chart, downloads the CSV with the browser's session and signs out. Prints the marks the
+pages showed. With a directory as the third argument, it also saves chromium's
 screenshots of the lesson page and a test page at phone and desktop widths there.
 
 Usage: /usr/bin/python3 klioweb_browser.py URL CHROMIUM CHROMEDRIVER [SHOTS_DIR]
@@ -11,6 +13,8 @@ Usage: /usr/bin/python3 klioweb_browser.py URL CHROMIUM CHROMEDRIVER [SHOTS_DIR]
 import os
 import sys
 import tempfile
+import urllib.request
+import xml.etree.ElementTree as ET
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -91,6 +95,49 @@ def answer_test(driver, number):
     click_button(driver, "Дальше")
 
 
+def fetch(driver, path):
+    """The bytes of `path` as the signed-in browser gets them: its cookies, no cache."""
+    cookies = "; ".join("%s=%s" % (c["name"], c["value"]) for c in driver.get_cookies())
+    request = urllib.request.Request(URL.rstrip("/") + path, headers={"Cookie": cookies})
+    with urllib.request.urlopen(request, timeout=WAIT) as answer:
+        return answer.headers.get("Content-Type", ""), answer.read()
+
+
+def teacher_visits(driver):
+    driver.get(URL)
+    click_link(driver, "Учителю")
+    driver.find_element(By.ID, "password").send_keys(os.environ["KLIO_TEACHER_PASSWORD"])
+    click_button(driver, "Войти")
+    wait_text(driver, "10Б")
+    click_link(driver, "10Б")
+    wait_text(driver, "Средний балл")
+    group_url = driver.current_url
+    query = group_url[group_url.index("?"):]
+    row = driver.find_element(By.XPATH, "//tbody/tr[th='Попов Андрей']")
+    if "5" not in [cell.text for cell in row.find_elements(By.TAG_NAME, "td")]:
+        raise AssertionError("the table has no 5 for Попов Андрей: %r" % row.text)
+    # The chart is drawn by the browser: it loaded and has a size.
+    WebDriverWait(driver, WAIT).until(lambda d: d.execute_script(
+        "const i = document.querySelector('img.chart'); return i.complete && i.naturalWidth > 0"))
+    shoot(driver, "teacher-group")
+
+    kind, svg = fetch(driver, "/teacher/chart.svg" + query)
+    root = ET.fromstring(svg)
+    lessons = [g for g in root.iter("{http://www.w3.org/2000/svg}g") if g.get("class") == "lesson"]
+    if not kind.startswith("image/svg+xml") or not lessons:
+        raise AssertionError("the chart: %s, %d lesson groups" % (kind, len(lessons)))
+    kind, csv = fetch(driver, "/teacher/marks.csv" + query)
+    text = csv.decode("utf-8")
+    if not kind.startswith("text/csv") or not text.startswith("\ufeffГруппа,Студент,") \
+            or "10Б,Попов Андрей,5" not in text:
+        raise AssertionError("the download: %s %r" % (kind, text[:200]))
+    print("teacher: %d lessons charted, %d CSV rows" % (len(lessons), text.count("\r\n")))
+
+    click_button(driver, "Выйти")
+    driver.get(group_url)
+    wait_text(driver, "Эта страница открыта только учителю")
+
+
 def main():
     with tempfile.TemporaryDirectory() as first_profile, \
             tempfile.TemporaryDirectory() as second_profile:
@@ -123,6 +170,7 @@ def main():
             wait_text(other, "Ваша оценка - ")
             print("rating:", student.find_element(By.CSS_SELECTOR, "p.mark").text)
             print("self-test:", other.find_element(By.CSS_SELECTOR, "p.mark").text)
+            teacher_visits(other)
         finally:
             student.quit()
             other.quit()

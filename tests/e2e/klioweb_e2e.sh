@@ -2,7 +2,9 @@
 # klioweb in headless chromium on a copy of the demo knowledge base: a student studies the first
 # lesson and takes a rating test with three right answers, while a second browser takes a
 # self-test; the mark 5 is in jurnal.txt (one byte changed, and in it only the lesson's two bits)
-# and kliodos's progress report shows it. SIGTERM ends the server cleanly.
+# and kliodos's progress report shows it. A teacher signs in with the developer password set for
+# the test, sees the mark in the group's table, chart and CSV, and signs out. SIGTERM ends the
+# server cleanly.
 # Usage: klioweb_e2e.sh KLIOWEB KLIODOS DEMO_DIR [SHOTS_DIR]
 set -u
 KLIOWEB=$(realpath "$1")
@@ -20,16 +22,24 @@ if ! "$PYTHON" -c 'import selenium' 2>/dev/null; then
 fi
 
 WORK=$(mktemp -d)
+CONF=$(mktemp -d)
 LOG=$WORK.log
 SERVER=
 cleanup() {
     [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null
     e2e_stop
-    rm -rf "$WORK" "$LOG"
+    rm -rf "$WORK" "$CONF" "$LOG"
 }
 trap cleanup EXIT
 cp "$DEMO"/* "$WORK"/ || exit 1
 before=$(od -A d -t u1 -v "$WORK/jurnal.txt")
+
+# The teacher's password, in a configuration of the test's own (a system setting would win).
+[ -e /etc/klio/password ] && { echo "FAIL: /etc/klio/password would decide the password" >&2; exit 1; }
+export XDG_CONFIG_HOME=$CONF KLIO_TEACHER_PASSWORD=864209
+printf '%s\n%s\n' "$KLIO_TEACHER_PASSWORD" "$KLIO_TEACHER_PASSWORD" |
+    timeout 30 "$KLIODOS" --set-password >/dev/null 2>&1 ||
+    { echo "FAIL: kliodos --set-password" >&2; exit 1; }
 
 "$KLIOWEB" "$WORK" --listen 127.0.0.1:0 2>"$LOG" &
 SERVER=$!
@@ -54,6 +64,8 @@ grep -q "работа завершена" "$LOG" || { echo "FAIL: no clean end i
 # One line per request, and never an answer.
 grep -q "POST /run 303" "$LOG" || { echo "FAIL: requests are not logged" >&2; exit 1; }
 if grep -q "Сумма\|answer=" "$LOG"; then echo "FAIL: an answer is in the log" >&2; exit 1; fi
+grep -q "учитель вошёл" "$LOG" || { echo "FAIL: the teacher's sign-in is not logged" >&2; exit 1; }
+if grep -q "$KLIO_TEACHER_PASSWORD" "$LOG"; then echo "FAIL: the password is in the log" >&2; exit 1; fi
 
 # Exactly one byte of jurnal.txt changed: Попов Андрей (group 1, student 1), the first lesson of
 # the first topic of the first subject, whose two bits lie in the low bits of the marks block's

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
 #include "app/knowledge_base.h"
+#include "app/marks_table.h"
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
-#include "kliokb/marks_table.h"
 #include "register/progress_report.h"
 #include "tests/kliokb/captured.h"
 #include "tests/kliokb/program_run.h"
@@ -91,14 +92,22 @@ std::vector<std::string> csvCells(const std::string& line) {
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
     return out;
 }
 
 TEST_F(MarksTest, CsvCellIsWhatTheProgressReportShowsForThatStudentAndLesson) {
     const Captured run = marks("", true);
     ASSERT_EQ(run.status, kSuccess) << run.err;
-    const auto rows = lines(run.out);
+    // A byte-order mark for the spreadsheet programs, every record ended by CRLF.
+    ASSERT_EQ(run.out.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'),
+              std::count(run.out.begin(), run.out.end(), '\r'));
+    EXPECT_TRUE(run.out.ends_with("\r\n"));
+    const auto rows = lines(run.out.substr(3));
     ASSERT_EQ(rows.size(), 3u) << run.out;  // the header and two students; the empty group has none
     const auto header = csvCells(rows[0]);
     ASSERT_EQ(header.size(), 5u);
@@ -182,7 +191,11 @@ TEST_F(MarksTest, ReadsWithoutWritingAndNeedsARegister) {
 TEST(MarksProgram, DemoKnowledgeBaseAsCsv) {
     const ProgramRun run = runKliokb({"marks", "--csv", KLIO_DEMO_DIR}, ".");
     EXPECT_EQ(run.status, kSuccess) << run.err;
-    EXPECT_EQ(run.out.rfind("Группа,Студент,", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.rfind("\xEF\xBB\xBF"
+                            "Группа,Студент,",
+                            0),
+              0u)
+        << run.out;
     EXPECT_EQ(run.err, "");
 }
 

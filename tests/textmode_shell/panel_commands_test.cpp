@@ -184,8 +184,7 @@ TEST_F(CommandsTest, CancelDropsTheChoiceOfTheCurrentLevel) {
         SCOPED_TRACE(static_cast<int>(c.level));
         state.currentCode = 0x0000;
         state.currentStudent = 0x00;
-        for (int l = 0; l < kLevelCount; ++l)
-            panel().line(static_cast<Level>(l)).setData("kept");
+        for (int l = 0; l < kLevelCount; ++l) panel().line(static_cast<Level>(l)).setData("kept");
         state.currentField = app::fieldOf(c.level, app::kTextFieldBase);
         const auto before = panel().list().list();
         TEvent e = TEvent::command(cmPanelCancel);
@@ -198,7 +197,8 @@ TEST_F(CommandsTest, CancelDropsTheChoiceOfTheCurrentLevel) {
             EXPECT_EQ(state.currentStudent, c.student);
         }
         for (int l = 0; l < kLevelCount; ++l)
-            EXPECT_EQ(lineText(static_cast<Level>(l)), static_cast<Level>(l) == c.level ? c.ownLine : "kept");
+            EXPECT_EQ(lineText(static_cast<Level>(l)),
+                      static_cast<Level>(l) == c.level ? c.ownLine : "kept");
         EXPECT_EQ(panel().list().list(), before);
     }
     state.currentField = 0;

@@ -146,7 +146,7 @@ TEST(InputDecoder, ASequenceSplitAcrossReadsWaitsForItsRest) {
     EXPECT_EQ(e->keyDown.keyCode, kbCtrlLeft);
     EXPECT_FALSE(d.next(false));  // a lone ESC may still begin a sequence
     EXPECT_TRUE(d.holdingLoneEsc());
-    e = d.next(true);             // nothing more came: it is the Esc key
+    e = d.next(true);  // nothing more came: it is the Esc key
     ASSERT_TRUE(e);
     EXPECT_EQ(e->keyDown.keyCode, kbEsc);
     EXPECT_FALSE(d.holding());

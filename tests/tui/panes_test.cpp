@@ -58,8 +58,9 @@ TEST_F(TuiTest, AMessageLongerThanTheBoxMakesItTallerAndShowsWhole) {
     EXPECT_EQ(d->getBounds(), TRect(20, 7, 60, 15));  // three lines where two were
     EXPECT_EQ(boundsOf(*d), (std::vector<TRect>{TRect(2, 1, 38, 4), TRect(26, 5, 36, 7)}));
 
-    h->then([&] { EXPECT_NE(h->line(11).find("в журнал"), std::string::npos) << h->line(11); })
-        .key(kbAltK);
+    h->then([&] {
+         EXPECT_NE(h->line(11).find("в журнал"), std::string::npos) << h->line(11);
+     }).key(kbAltK);
     EXPECT_EQ(msgBox(TRect(), "t", text, mfOKButton), mfOKButton);
 
     // Far more than the desktop holds: as tall as the desktop, from its top.

@@ -20,6 +20,7 @@
 #include "tests/support/sequence_random.h"
 #include "tests/support/tempdir.h"
 #include "web/server.h"
+#include "web/sign_in_throttle.h"
 
 namespace klio::web::test {
 
@@ -121,6 +122,7 @@ class WebTest : public ::testing::Test {
         options.clock = &clock;
         options.random = &random;
         options.log = log.get();
+        configure(options);
         server = std::make_unique<WebServer>(options);
         std::string why;
         ASSERT_TRUE(server->bind(why)) << why;
@@ -140,6 +142,8 @@ class WebTest : public ::testing::Test {
 
     // More content for one test, written before the server starts.
     virtual void build(app::KnowledgeBase&) {}
+    // Other options for one group of tests.
+    virtual void configure(ServerOptions&) {}
 
     Browser browser() { return Browser(server->port()); }
     std::string file(const std::string& name) const { return readBytes(root + "/" + name); }

@@ -1,10 +1,10 @@
-#include "kliokb/marks_table.h"
+#include "app/marks_table.h"
 
 #include <algorithm>
 
 #include "common/codepage.h"
 
-namespace klio::kliokb {
+namespace klio::app {
 namespace {
 
 std::string utf8(const std::string& cp866) {
@@ -19,11 +19,17 @@ std::vector<MarksColumn> lessonColumns(const CatalogueImage& catalogue) {
                 const CatalogueCode lesson = code::make(s, t, l);
                 const std::string name = catalogue.lessonName(lesson);
                 if (name.empty()) continue;
-                columns.push_back({lesson,
-                                   std::to_string(s + 1) + "." + std::to_string(t + 1) + "." +
-                                       std::to_string(l + 1),
-                                   catalogue.subjectName(code::make(s)) + " / " +
-                                       catalogue.topicName(code::make(s, t)) + " / " + name});
+                MarksColumn column;
+                column.lesson = lesson;
+                column.label = std::to_string(s + 1) + "." + std::to_string(t + 1) + "." +
+                               std::to_string(l + 1);
+                column.subject = s;
+                column.topic = t;
+                column.subjectName = catalogue.subjectName(code::make(s));
+                column.topicName = catalogue.topicName(code::make(s, t));
+                column.lessonName = name;
+                column.path = column.subjectName + " / " + column.topicName + " / " + name;
+                columns.push_back(std::move(column));
             }
         }
     }
@@ -59,7 +65,7 @@ MarksTable buildMarksTable(const CatalogueImage& catalogue, const RegisterImage&
     MarksTable table;
     table.columns = lessonColumns(catalogue);
     for (int g = 0; g < Register::kSlots; ++g) {
-        MarksGroup group{journal.groupName(g), {}};
+        MarksGroup group{g, journal.groupName(g), {}};
         if (group.name.empty()) continue;
         for (int s = 0; s < Register::kSlots; ++s) {
             MarksRow row{journal.studentName(g, s), {}};
@@ -113,18 +119,53 @@ std::string marksText(const MarksTable& table) {
     return out;
 }
 
+std::optional<double> meanMark(const std::vector<int>& marks) {
+    int sum = 0;
+    int count = 0;
+    for (const int mark : marks) {
+        if (mark == MarksTable::kNoMark) continue;
+        sum += mark;
+        ++count;
+    }
+    if (count == 0) return std::nullopt;
+    return static_cast<double>(sum) / count;
+}
+
+std::vector<int> columnMarks(const MarksGroup& group, std::size_t column) {
+    std::vector<int> marks;
+    for (const MarksRow& row : group.students) marks.push_back(row.marks.at(column));
+    return marks;
+}
+
+std::array<int, 4> markCounts(const std::vector<int>& marks) {
+    std::array<int, 4> counts{};
+    for (const int mark : marks)
+        if (mark >= 2 && mark <= 5) ++counts[static_cast<std::size_t>(mark - 2)];
+    return counts;
+}
+
+std::string meanText(std::optional<double> mean) {
+    if (!mean) return {};
+    // Tenths, rounded half up: the marks are small positive numbers.
+    const int tenths = static_cast<int>(*mean * 10 + 0.5);
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
+}
+
 std::string marksCsv(const MarksTable& table) {
-    std::string out = "Группа,Студент";
+    constexpr const char* kRecordEnd = "\r\n";
+    std::string out =
+        "\xEF\xBB\xBF"
+        "Группа,Студент";
     for (const MarksColumn& column : table.columns) out += ',' + csvField(utf8(column.path));
-    out += '\n';
+    out += kRecordEnd;
     for (const MarksGroup& group : table.groups) {
         for (const MarksRow& row : group.students) {
             out += csvField(utf8(group.name)) + ',' + csvField(utf8(row.student));
             for (const int mark : row.marks) out += ',' + markText(mark);
-            out += '\n';
+            out += kRecordEnd;
         }
     }
     return out;
 }
 
-}  // namespace klio::kliokb
+}  // namespace klio::app
