@@ -85,38 +85,31 @@ void TransferStream::record(const Record& record) {
     text(kHint, record.hint);
 }
 
-void TransferStream::test(const TransferTest& test) {
+template <typename Test>
+void TransferStream::test(const Test& test) {
     start();
     labelled(kTestHeading, test.name);
     if (test.record) record(*test.record);
 }
 
-void TransferStream::test(const WalkedTest& test) {
+template <typename Lesson>
+void TransferStream::anyLesson(const Lesson& lesson) {
     start();
-    labelled(kTestHeading, test.name);
-    if (test.record) record(*test.record);
+    labelled(kLessonHeading, lesson.name);
+    if (lesson.text) {
+        start();
+        text(kLessonText, *lesson.text);
+    }
+    for (const auto& t : lesson.tests) test(t);
+    spill();
 }
 
 void TransferStream::lesson(const TransferLesson& lesson) {
-    start();
-    labelled(kLessonHeading, lesson.name);
-    if (lesson.text) {
-        start();
-        text(kLessonText, *lesson.text);
-    }
-    for (const TransferTest& t : lesson.tests) test(t);
-    spill();
+    anyLesson(lesson);
 }
 
 void TransferStream::lesson(const WalkedLesson& lesson) {
-    start();
-    labelled(kLessonHeading, lesson.name);
-    if (lesson.text) {
-        start();
-        text(kLessonText, *lesson.text);
-    }
-    for (const WalkedTest& t : lesson.tests) test(t);
-    spill();
+    anyLesson(lesson);
 }
 
 void TransferStream::spill() {

@@ -34,8 +34,11 @@ class TransferStream {
     void text(std::string_view label, const Lines& lines);
     template <typename Record>
     void record(const Record& record);
-    void test(const TransferTest& test);
-    void test(const WalkedTest& test);
+    // A lesson or a test as a file was read (Transfer…) or as the stores hold it (Walked…).
+    template <typename Lesson>
+    void anyLesson(const Lesson& lesson);
+    template <typename Test>
+    void test(const Test& test);
     void spill();
 
     Sink sink_;

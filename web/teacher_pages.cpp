@@ -5,6 +5,7 @@
 #include "common/codepage.h"
 #include "kb/catalogue.h"
 #include "kb/env.h"
+#include "kb/file_names.h"
 #include "register/register.h"
 #include "web/form_input.h"
 #include "web/html.h"
@@ -30,10 +31,10 @@ constexpr const char* kSignOut =
 // in `why`, when they cannot be read.
 std::optional<MarksTable> readMarks(ServedBase& base, Reply& why) {
     std::optional<MarksTable> table;
-    const bool used = base.with([&] {
+    const bool used = base.with([&](kb::Directory dir) {
         kb::Env& env = kb::systemEnv();
-        const auto catalogue = kb::readFile(env, "predmets.txt", Catalogue::kFileSize);
-        const auto journal = kb::readFile(env, "jurnal.txt", Register::kFileSize);
+        const auto catalogue = kb::readFile(env, dir, kb::kCatalogueFile, Catalogue::kFileSize);
+        const auto journal = kb::readFile(env, dir, kb::kRegisterFile, Register::kFileSize);
         if (!catalogue.read() || !journal.read()) return;
         table = app::buildMarksTable(CatalogueImage(catalogue.bytes), RegisterImage(journal.bytes));
     });
