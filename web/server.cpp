@@ -213,7 +213,8 @@ class WebServer::Impl {
                                         "задан. Задайте его на сервере командой "
                                         "kliodos --set-password."));
         }
-        const std::string* typed = param(toParams(req.params), "password");
+        const auto params = toParams(req.params);  // `typed` points into it
+        const std::string* typed = param(params, "password");
         bool right = false;
         if (typed) {
             // One check at a time: each takes tens of megabytes of memory for a moment.

@@ -71,7 +71,8 @@ TEST(StoredLinesTest, ATestRecordReadsInPlaceWithItsFields) {
     fields.answer.forEach([&](std::string_view line) { answer += line; });
     EXPECT_EQ(answer, "4");
 
-    le::Reader cut(bytes.substr(0, bytes.size() - 1));
+    const std::string shorter = bytes.substr(0, bytes.size() - 1);  // the reader keeps a pointer
+    le::Reader cut(shorter);
     EXPECT_FALSE(StoredTestFields{}.read(cut));
 }
 
