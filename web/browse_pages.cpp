@@ -161,6 +161,23 @@ std::string choiceList(const std::vector<std::pair<std::string, std::string>>& i
     return html + "</ul>\n";
 }
 
+// The named children of `place` at `child`, each with the link `hrefOf` makes from its place.
+template <typename HrefOf>
+std::vector<std::pair<std::string, std::string>> childLinks(BaseView& view, const Place& place,
+                                                            Level child, const HrefOf& hrefOf) {
+    std::vector<std::pair<std::string, std::string>> items;
+    const auto names = view.names(child, place.code());
+    for (std::size_t slot = 0; slot < names.size(); ++slot) {
+        if (isBlankName(names[slot])) continue;
+        Place next = place;
+        (child == Level::Subject ? next.subject
+         : child == Level::Topic ? next.topic
+                                 : next.lesson) = static_cast<int>(slot);
+        items.push_back({view.utf8(names[slot]), hrefOf(next)});
+    }
+    return items;
+}
+
 Reply unreachable(const Place& place) {
     return refusal(
         503, "База знаний недоступна",
@@ -176,16 +193,9 @@ Reply levelPage(Shelf& shelf, const Params& params, int depth, Level child, cons
     const bool used = place->base->with([&](kb::Directory dir) {
         BaseView view(std::move(dir));
         if (!placeExists(view, *place, reply)) return;
-        std::vector<std::pair<std::string, std::string>> items;
-        const auto names = view.names(child, place->code());
-        for (std::size_t slot = 0; slot < names.size(); ++slot) {
-            if (isBlankName(names[slot])) continue;
-            Place next = *place;
-            (child == Level::Subject ? next.subject
-             : child == Level::Topic ? next.topic
-                                     : next.lesson) = static_cast<int>(slot);
-            items.push_back({view.utf8(names[slot]), std::string(target) + "?" + next.query()});
-        }
+        const auto items = childLinks(view, *place, child, [&](const Place& next) {
+            return std::string(target) + "?" + next.query();
+        });
         reply.page.crumbs = crumbsTo(view, *place);
         reply.page.title = reply.page.crumbs.back().title;
         reply.page.crumbs.pop_back();
@@ -407,17 +417,9 @@ Reply reportPage(Shelf& shelf, const Params& params) {
             const Level child = place->subject == code::kNone ? Level::Subject
                                 : place->topic == code::kNone ? Level::Topic
                                                               : Level::Lesson;
-            std::vector<std::pair<std::string, std::string>> items;
-            const auto names = view.names(child, place->code());
-            for (std::size_t slot = 0; slot < names.size(); ++slot) {
-                if (isBlankName(names[slot])) continue;
-                Place next = *place;
-                (child == Level::Subject ? next.subject
-                 : child == Level::Topic ? next.topic
-                                         : next.lesson) = static_cast<int>(slot);
-                items.push_back({view.utf8(names[slot]),
-                                 "/report?" + next.query() + query.substr(place->query().size())});
-            }
+            const auto items = childLinks(view, *place, child, [&](const Place& next) {
+                return "/report?" + next.query() + query.substr(place->query().size());
+            });
             if (!items.empty()) body += "<h2>Подробнее</h2>\n" + choiceList(items, "");
         }
     });
