@@ -25,7 +25,7 @@ endif
 FUZZ_BUILD ?= build-fuzz
 SECONDS ?= 60
 
-.PHONY: all setup configure build run run-fresh test bench install clean fuzz
+.PHONY: all setup configure build run run-fresh test bench install clean fuzz deb test-deb
 
 all: build
 
@@ -76,6 +76,17 @@ bench: build
 	$(BUILD)/bench/klio_load 30 5
 	bash bench/startup.sh $(BUILD)
 	bash bench/kliokb.sh $(BUILD)
+
+# make deb: the Debian packages (build-deb/*.deb), made from a copy of the tree with Debian's
+# tools and checked by lintian. make test-deb installs them into a fresh Debian 12 root made from
+# Debian's archive and checks them there; it needs root and builds nothing.
+DEB_OUT ?= build-deb
+
+deb: setup
+	JOBS=$(JOBS) bash scripts/build-deb $(DEB_OUT)
+
+test-deb: setup
+	bash tests/deb/install_e2e.sh $(DEB_OUT)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
