@@ -274,11 +274,12 @@ apt_in_root remove "${server_packages[@]}" "${desktop_packages[@]}" >"$work/apt.
 same_base "apt-get remove"
 in_root getent passwd klio >/dev/null || fail "removal deleted the user klio, who owns $kb"
 ok "apt-get remove keeps the knowledge base and its user"
-apt_in_root purge "${server_packages[@]}" "${desktop_packages[@]}" >"$work/apt.log" 2>&1 ||
-    { tail -30 "$work/apt.log"; fail "apt-get purge"; }
+# dpkg, since apt no longer knows the packages that kept no configuration.
+in_root dpkg --purge "${server_packages[@]}" "${desktop_packages[@]}" >"$work/dpkg.log" 2>&1 ||
+    { tail -30 "$work/dpkg.log"; fail "dpkg --purge"; }
 [ ! -e "$root/etc/default/klioweb" ] || fail "purge left /etc/default/klioweb"
-same_base "apt-get purge"
-ok "apt-get purge keeps a knowledge base that holds files"
+same_base "a purge"
+ok "a purge keeps a knowledge base that holds files"
 apt_in_root install "${server_debs[@]}" >"$work/apt.log" 2>&1 ||
     { tail -30 "$work/apt.log"; fail "install after purge"; }
 same_base "a new install over a teacher's base"
