@@ -49,6 +49,11 @@ run-fresh: build
 run-klio: build
 	bash scripts/run-klio $(BUILD)
 
+# klioweb on a working copy of the demo knowledge base of its own; prints the address to open.
+.PHONY: run-web
+run-web: build
+	bash scripts/run-web $(BUILD)
+
 # The prefix is fixed at configure time, so that kliodos finds the installed guide.
 install: setup
 	cmake -S . -B $(BUILD) $(if $(PREFIX),-DCMAKE_INSTALL_PREFIX=$(PREFIX)) >/dev/null

@@ -1,0 +1,126 @@
+// klioweb: the knowledge bases of a directory served to the browsers of a school's network.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/command_line.h"
+#include "web/listen_address.h"
+#include "web/server.h"
+
+namespace {
+
+using namespace klio;
+
+constexpr const char* kHelp =
+    "Использование: klioweb [КАТАЛОГ] [--listen АДРЕС:ПОРТ]\n"
+    "Открывает базы знаний КЛИО для браузеров: изучение уроков, самотест, рейтинг\n"
+    "с записью оценки в журнал и журнал успеваемости.\n"
+    "\n"
+    "  КАТАЛОГ              база знаний и её подкаталоги с базами знаний\n"
+    "                       (по умолчанию текущий каталог)\n"
+    "  --listen АДРЕС:ПОРТ  где принимать запросы (по умолчанию 127.0.0.1:8080;\n"
+    "                       0.0.0.0:8080 открывает сервер для всей сети)\n"
+    "  --help               эта справка\n"
+    "  --version            версия программы\n"
+    "\n"
+    "Сервер работает до сигнала SIGINT (Ctrl+C) или SIGTERM; начатые запросы\n"
+    "он перед выходом завершает.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string listen = "127.0.0.1:8080";
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            rest.insert(rest.end(), args.begin() + static_cast<long>(i), args.end());
+            break;
+        }
+        if (args[i] == "--listen") {
+            if (i + 1 == args.size()) {
+                std::cerr << "klioweb: после --listen нужен АДРЕС:ПОРТ\n";
+                return 2;
+            }
+            listen = args[++i];
+        } else if (args[i].starts_with("--listen=")) {
+            listen = args[i].substr(9);
+        } else {
+            rest.push_back(args[i]);
+        }
+    }
+    const app::ProgramArguments parsed = app::parseProgramArguments(rest, {});
+    switch (parsed.action) {
+        case app::ProgramArguments::Action::Help:
+            std::cout << kHelp;
+            return 0;
+        case app::ProgramArguments::Action::Version:
+            std::cout << "klioweb (КЛИО) " << KLIO_VERSION << '\n';
+            return 0;
+        case app::ProgramArguments::Action::Error:
+            std::cerr << "klioweb: " << parsed.error << "\nПодробнее: klioweb --help\n";
+            return 2;
+        case app::ProgramArguments::Action::Run:
+            break;
+    }
+    const auto address = web::parseListenAddress(listen);
+    if (!address) {
+        std::cerr << "klioweb: неверный адрес " << listen
+                  << " (нужно АДРЕС:ПОРТ, например 127.0.0.1:8080)\n";
+        return 2;
+    }
+    std::error_code ec;
+    const auto root =
+        std::filesystem::absolute(parsed.directory.empty() ? "." : parsed.directory, ec);
+    if (ec || !std::filesystem::is_directory(root, ec)) {
+        std::cerr << "klioweb: " << parsed.directory << ": нет такого каталога\n";
+        return 1;
+    }
+
+    // The signals are taken by one thread of ours, never in the middle of a worker's call.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that goes away mid-answer must not end the server.
+    signal(SIGPIPE, SIG_IGN);
+    // A write past `ulimit -f` fails and is reported instead of ending the server.
+    signal(SIGXFSZ, SIG_IGN);
+
+    web::ServerOptions options;
+    options.root = root.lexically_normal().string();
+    if (options.root.size() > 1 && options.root.back() == '/') options.root.pop_back();
+    options.host = address->host;
+    options.port = address->port;
+    web::WebServer server(options);
+    std::string why;
+    if (!server.bind(why)) {
+        std::cerr << "klioweb: " << why << '\n';
+        return 1;
+    }
+    std::cerr << "klioweb: базы знаний из " << options.root << " открыты на http://"
+              << (address->host.find(':') != std::string::npos ? "[" + address->host + "]"
+                                                               : address->host)
+              << ":" << server.port() << "/\n";
+
+    std::thread waiter([&] {
+        int sig = 0;
+        sigwait(&stopSignals, &sig);
+        std::cerr << "klioweb: получен сигнал " << (sig == SIGINT ? "SIGINT" : "SIGTERM")
+                  << ", завершаю начатые запросы\n";
+        server.stop();
+    });
+    server.run();
+    // run() returned by itself (not through a signal): wake the waiter.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    std::cerr << "klioweb: работа завершена\n";
+    return 0;
+}

@@ -1,0 +1,234 @@
+#include "web/server.h"
+
+#include <httplib.h>
+
+#include <iostream>
+#include <mutex>
+
+#include "web/pages.h"
+#include "web/run_pages.h"
+#include "web/served_base.h"
+#include "web/static_files.h"
+
+namespace klio::web {
+namespace {
+
+// Only our own style sheet and script; no frames, no other sites, forms only to us.
+constexpr const char* kContentPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; "
+    "form-action 'self'; frame-ancestors 'none'; base-uri 'none'";
+
+const char* statusTitle(int status) {
+    switch (status) {
+        case 400:
+            return "Неверный запрос";
+        case 404:
+            return "Нет такой страницы";
+        case 405:
+            return "Так эту страницу не открывают";
+        case 413:
+            return "Запрос слишком велик";
+        case 414:
+            return "Адрес слишком длинный";
+        default:
+            return "Ошибка сервера";
+    }
+}
+
+const char* statusText(int status) {
+    switch (status) {
+        case 404:
+            return "Такой страницы здесь нет.";
+        case 413:
+            return "Сервер принимает не больше 64 КиБ за раз. Ничего не изменилось.";
+        case 500:
+            return "Сервер не смог ответить на этот запрос. Ничего не изменилось.";
+        default:
+            return "Сервер не понял этот запрос. Ничего не изменилось.";
+    }
+}
+
+bool isSessionId(const std::string& text) {
+    return text.size() == 64 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// The session id of the request's cookie, if it holds a well-formed one.
+std::string cookieSession(const httplib::Request& req) {
+    const std::string header = req.get_header_value("Cookie");
+    const std::string name = std::string(WebServer::kSessionCookie) + "=";
+    std::size_t pos = 0;
+    while (pos < header.size()) {
+        std::size_t end = header.find(';', pos);
+        if (end == std::string::npos) end = header.size();
+        std::size_t start = header.find_first_not_of(' ', pos);
+        if (start < end && header.compare(start, name.size(), name) == 0) {
+            const std::string value = header.substr(start + name.size(), end - start - name.size());
+            if (isSessionId(value)) return value;
+        }
+        pos = end + 1;
+    }
+    return {};
+}
+
+Params toParams(const httplib::Params& params) {
+    return Params(params.begin(), params.end());
+}
+
+}  // namespace
+
+class WebServer::Impl {
+  public:
+    explicit Impl(ServerOptions options)
+        : options_(std::move(options)),
+          clock_(options_.clock ? *options_.clock : steady_),
+          random_(options_.random ? *options_.random : clockSeeded_),
+          log_(options_.log ? *options_.log : std::cerr),
+          shelf_(options_.root),
+          sessions_(clock_),
+          runs_(shelf_, clock_, random_) {
+        const auto workers = static_cast<std::size_t>(std::max(1, options_.workers));
+        server_.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+        server_.set_payload_max_length(kMaxBody);
+        server_.set_read_timeout(10, 0);
+        server_.set_write_timeout(10, 0);
+        server_.set_keep_alive_timeout(5);
+        server_.set_default_headers({{"Content-Security-Policy", kContentPolicy},
+                                     {"X-Content-Type-Options", "nosniff"},
+                                     {"Referrer-Policy", "no-referrer"},
+                                     {"X-Frame-Options", "DENY"}});
+        routes();
+    }
+
+    bool bind(std::string& why) {
+        const bool ok = options_.port == 0
+                            ? (port_ = server_.bind_to_any_port(options_.host)) > 0
+                            : server_.bind_to_port(options_.host, port_ = options_.port);
+        if (!ok)
+            why = "не удалось занять адрес " + options_.host + ":" + std::to_string(options_.port);
+        return ok;
+    }
+    int port() const { return port_; }
+    void run() { server_.listen_after_bind(); }
+    void stop() { server_.stop(); }
+    SessionStore& sessions() { return sessions_; }
+
+  private:
+    void send(httplib::Response& res, const Reply& reply) {
+        res.status = reply.status;
+        res.set_header("Cache-Control", "no-store");
+        if (!reply.redirect.empty()) {
+            res.set_header("Location", reply.redirect);
+            res.set_content("", "text/plain");
+            return;
+        }
+        res.set_content(renderPage(reply.page), "text/html; charset=utf-8");
+    }
+
+    std::shared_ptr<Session> session(const httplib::Request& req) {
+        const std::string id = cookieSession(req);
+        return id.empty() ? nullptr : sessions_.find(id);
+    }
+
+    void routes() {
+        server_.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+            send(res, basesPage(shelf_));
+        });
+        const auto page = [this](Reply (*build)(Shelf&, const Params&)) {
+            return [this, build](const httplib::Request& req, httplib::Response& res) {
+                send(res, build(shelf_, toParams(req.params)));
+            };
+        };
+        server_.Get("/base", page(subjectsPage));
+        server_.Get("/subject", page(topicsPage));
+        server_.Get("/topic", page(lessonsPage));
+        server_.Get("/lesson", page(lessonPage));
+        server_.Get("/report", page(reportPage));
+        for (const StaticFile* file : {&kStyleSheet, &kCountdownScript}) {
+            server_.Get(
+                std::string(file->path), [file](const httplib::Request&, httplib::Response& res) {
+                    res.set_header("Cache-Control", "max-age=3600");
+                    res.set_content(std::string(file->body), std::string(file->contentType));
+                });
+        }
+        server_.Post("/run/start", [this](const httplib::Request& req, httplib::Response& res) {
+            std::shared_ptr<Session> current = session(req);
+            if (!current) {
+                SessionStore::Created created = sessions_.create();
+                if (!created.session) {
+                    send(res, refusal(503, "Сервер занят",
+                                      "Сейчас начато слишком много тестирований. Попробуйте "
+                                      "чуть позже."));
+                    return;
+                }
+                res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + created.id +
+                                                 "; Path=/; HttpOnly; SameSite=Strict");
+                current = std::move(created.session);
+            }
+            std::lock_guard lock(current->mutex);
+            send(res, runs_.start(*current, toParams(req.params)));
+        });
+        server_.Get("/run", [this](const httplib::Request& req, httplib::Response& res) {
+            std::shared_ptr<Session> current = session(req);
+            if (!current) return send(res, runs_.show(nullptr));
+            std::lock_guard lock(current->mutex);
+            send(res, runs_.show(current.get()));
+        });
+        server_.Post("/run", [this](const httplib::Request& req, httplib::Response& res) {
+            std::shared_ptr<Session> current = session(req);
+            if (!current) return send(res, runs_.act(nullptr, {}));
+            std::lock_guard lock(current->mutex);
+            send(res, runs_.act(current.get(), toParams(req.params)));
+        });
+        server_.set_error_handler([this](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return;
+            Reply reply = refusal(res.status, statusTitle(res.status), statusText(res.status));
+            reply.status = res.status;
+            send(res, reply);
+        });
+        server_.set_exception_handler(
+            [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+                send(res, refusal(500, statusTitle(500), statusText(500)));
+            });
+        // One line per request: who, what, the answer's status. Never a body: it may hold an
+        // answer.
+        server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            std::string line = "klioweb: " + req.remote_addr + " " + req.method + " " + req.path +
+                               " " + std::to_string(res.status) + "\n";
+            std::lock_guard lock(logMutex_);
+            log_ << line << std::flush;
+        });
+    }
+
+    ServerOptions options_;
+    SteadyClock steady_;
+    app::ClockSeededRandom clockSeeded_;
+    const Clock& clock_;
+    app::RandomSource& random_;
+    std::ostream& log_;
+    std::mutex logMutex_;
+    Shelf shelf_;
+    SessionStore sessions_;
+    RunPages runs_;
+    httplib::Server server_;
+    int port_ = 0;
+};
+
+WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+WebServer::~WebServer() = default;
+bool WebServer::bind(std::string& why) {
+    return impl_->bind(why);
+}
+int WebServer::port() const {
+    return impl_->port();
+}
+void WebServer::run() {
+    impl_->run();
+}
+void WebServer::stop() {
+    impl_->stop();
+}
+SessionStore& WebServer::sessions() {
+    return impl_->sessions();
+}
+
+}  // namespace klio::web

@@ -1,0 +1,49 @@
+#pragma once
+// klioweb's HTTP side: the routes, the security headers every answer carries, the session
+// cookie, the per-request log line and the limits on what a request may send.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/test_run.h"
+#include "web/sessions.h"
+
+namespace klio::web {
+
+struct ServerOptions {
+    std::string root;  // the directory whose knowledge bases are served (absolute)
+    std::string host = "127.0.0.1";
+    int port = 8080;  // 0: any free port (tests)
+    int workers = 8;
+    const Clock* clock = nullptr;         // the steady clock when none is given
+    app::RandomSource* random = nullptr;  // the clock-seeded generator when none is given
+    std::ostream* log = nullptr;          // std::cerr when none is given
+};
+
+class WebServer {
+  public:
+    // What a request may send at most: a form with an answer is a few kilobytes.
+    static constexpr std::size_t kMaxBody = 64 * 1024;
+    static constexpr const char* kSessionCookie = "klioweb_session";
+
+    explicit WebServer(ServerOptions options);
+    ~WebServer();
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    // Binds the listening socket; false, with the reason in Russian, when it cannot.
+    bool bind(std::string& why);
+    int port() const;
+    // Serves until stop(); the requests in flight are finished before it returns.
+    void run();
+    // From any thread.
+    void stop();
+    SessionStore& sessions();
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace klio::web
