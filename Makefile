@@ -36,7 +36,7 @@ TIDY_FOLDERS = common|kb|register|app|tui|textmode|gui|desktop|kliokb|demos|winl
 FUZZ_BUILD ?= build-fuzz
 SECONDS ?= 60
 
-.PHONY: all setup configure build run run-fresh test bench install clean fuzz
+.PHONY: all setup configure build run run-fresh test bench install clean fuzz deb test-deb
 .PHONY: format format-check tidy
 
 all: build
@@ -103,6 +103,17 @@ format-check: setup
 # The checks of .clang-tidy over every source the build compiles; any finding fails.
 tidy: configure
 	$(CLANG_TIDY_RUN) -p $(BUILD) -j $(JOBS) -quiet '$(CURDIR)/($(TIDY_FOLDERS))/'
+
+# make deb: the Debian packages (build-deb/*.deb), made from a copy of the tree with Debian's
+# tools and checked by lintian. make test-deb installs them into a fresh Debian 12 root made from
+# Debian's archive and checks them there; it needs root and builds nothing.
+DEB_OUT ?= build-deb
+
+deb: setup
+	JOBS=$(JOBS) bash scripts/build-deb $(DEB_OUT)
+
+test-deb: setup
+	bash tests/deb/install_e2e.sh $(DEB_OUT)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)
