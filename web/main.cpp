@@ -124,9 +124,11 @@ int main(int argc, char** argv) {
     options.tlsCert = tlsCert;
     options.tlsKey = tlsKey;
     // Most of a request's time is spent waiting on the client or the disk, not the processor:
-    // a few workers per core, so that slow clients do not hold every one of them.
-    options.workers =
-        static_cast<int>(std::clamp(std::thread::hardware_concurrency() * 4u, 8u, 64u));
+    // a few workers per core, so that slow clients do not hold every one of them. A connection
+    // holds its worker while it is open, so one address, at its limit, holds half of them at most.
+    constexpr auto kFewest = static_cast<unsigned>(2 * web::ConnectionLimits::kPerAddress);
+    options.workers = static_cast<int>(
+        std::clamp(std::thread::hardware_concurrency() * 8u, kFewest, 4 * kFewest));
     web::WebServer server(options);
     std::string why;
     if (!server.bind(why)) {

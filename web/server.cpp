@@ -5,6 +5,7 @@
 #include <iostream>
 #include <mutex>
 
+#include "web/limited_server.h"
 #include "web/pages.h"
 #include "web/run_pages.h"
 #include "web/served_base.h"
@@ -75,12 +76,6 @@ std::string cookieSession(const httplib::Request& req,
     return {};
 }
 
-// HTTPS when a certificate and its key are given, else plain HTTP.
-std::unique_ptr<httplib::Server> makeServer(const ServerOptions& options) {
-    if (options.tlsCert.empty()) return std::make_unique<httplib::Server>();
-    return std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
-}
-
 Reply seeOther(std::string path) {
     Reply reply;
     reply.status = 303;
@@ -106,7 +101,9 @@ class WebServer::Impl {
           teachers_(clock_),
           throttle_(clock_),
           runs_(shelf_, clock_, random_),
-          server_(makeServer(options_)) {
+          server_(
+              makeLimitedServer({options_.limits, [this](const std::string& line) { log(line); }},
+                                options_.tlsCert, options_.tlsKey)) {
         const auto workers = static_cast<std::size_t>(std::max(1, options_.workers));
         server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
         server_->set_payload_max_length(kMaxBody);

@@ -9,6 +9,7 @@
 
 #include "app/test_run.h"
 #include "common/password.h"
+#include "web/connection_limits.h"
 #include "web/sessions.h"
 
 namespace klio::web {
@@ -17,7 +18,10 @@ struct ServerOptions {
     std::string root;  // the directory whose knowledge bases are served (absolute)
     std::string host = "127.0.0.1";
     int port = 8080;  // 0: any free port (tests)
+    // A connection holds its worker from its accept to its close, idle keep-alive pauses too.
     int workers = 8;
+    // Open connections per client address, and the time a request has to arrive whole.
+    ConnectionLimits limits;
     // HTTPS with this certificate and key (PEM files); the cookies then go over HTTPS only.
     std::string tlsCert;
     std::string tlsKey;
