@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,11 +30,27 @@ constexpr const char* kHelp =
     "                       0.0.0.0:8080 открывает сервер для всей сети)\n"
     "  --tls-cert ФАЙЛ      сертификат сервера (PEM): отвечать по HTTPS\n"
     "  --tls-key ФАЙЛ       закрытый ключ к сертификату (PEM)\n"
+    "  --connections N      открытых соединений с одного адреса не больше N\n"
+    "                       (по умолчанию 32; больше, если вся школа выходит\n"
+    "                       в сеть через один адрес)\n"
     "  --help               эта справка\n"
     "  --version            версия программы\n"
     "\n"
     "Сервер работает до сигнала SIGINT (Ctrl+C) или SIGTERM; начатые запросы\n"
     "он перед выходом завершает.\n";
+
+// More would be more threads than a school's machine should start.
+constexpr std::size_t kMostPerAddress = 1000;
+
+// A whole number from 1 to `most`, digits only.
+std::optional<std::size_t> parseCount(const std::string& text, std::size_t most) {
+    if (text.empty() || text.size() > 4 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::size_t value = std::stoul(text);
+    if (value < 1 || value > most) return std::nullopt;
+    return value;
+}
 
 }  // namespace
 
@@ -41,6 +58,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string listen = "127.0.0.1:8080";
     std::string tlsCert, tlsKey;
+    std::string connections = std::to_string(web::ConnectionLimits::kPerAddress);
     struct Valued {
         const char* option;
         std::string* value;
@@ -48,7 +66,8 @@ int main(int argc, char** argv) {
     };
     Valued valued[] = {{"--listen", &listen, "АДРЕС:ПОРТ"},
                        {"--tls-cert", &tlsCert, "ФАЙЛ"},
-                       {"--tls-key", &tlsKey, "ФАЙЛ"}};
+                       {"--tls-key", &tlsKey, "ФАЙЛ"},
+                       {"--connections", &connections, "N"}};
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--") {
@@ -97,6 +116,12 @@ int main(int argc, char** argv) {
         std::cerr << "klioweb: --tls-cert и --tls-key даются только вместе\n";
         return 2;
     }
+    const auto perAddress = parseCount(connections, kMostPerAddress);
+    if (!perAddress) {
+        std::cerr << "klioweb: --connections " << connections << ": нужно число от 1 до "
+                  << kMostPerAddress << '\n';
+        return 2;
+    }
     std::error_code ec;
     const auto root =
         std::filesystem::absolute(parsed.directory.empty() ? "." : parsed.directory, ec);
@@ -123,12 +148,13 @@ int main(int argc, char** argv) {
     options.port = address->port;
     options.tlsCert = tlsCert;
     options.tlsKey = tlsKey;
+    options.limits.perAddress = *perAddress;
     // Most of a request's time is spent waiting on the client or the disk, not the processor:
     // a few workers per core, so that slow clients do not hold every one of them. A connection
     // holds its worker while it is open, so one address, at its limit, holds half of them at most.
-    constexpr auto kFewest = static_cast<unsigned>(2 * web::ConnectionLimits::kPerAddress);
+    const auto fewest = static_cast<unsigned>(2 * *perAddress);
     options.workers = static_cast<int>(
-        std::clamp(std::thread::hardware_concurrency() * 8u, kFewest, 4 * kFewest));
+        std::max(std::clamp(std::thread::hardware_concurrency() * 8u, 64u, 256u), fewest));
     web::WebServer server(options);
     std::string why;
     if (!server.bind(why)) {
