@@ -49,6 +49,18 @@ milliseconds toMillis(time_t sec, time_t usec) {
     return milliseconds(static_cast<long long>(sec) * 1000 + static_cast<long long>(usec) / 1000);
 }
 
+// The connection the calling worker serves, for the library's per-request log call, which is
+// made on that worker within the request and is given no connection.
+thread_local const ConnectionStream* tServed = nullptr;
+
+class Serving {
+  public:
+    explicit Serving(const ConnectionStream& stream) { tServed = &stream; }
+    ~Serving() { tServed = nullptr; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+};
+
 struct KeepAlive {
     size_t requests;    // at most on one connection
     milliseconds idle;  // between two requests
@@ -63,9 +75,17 @@ class ConnectionGate {
 
     milliseconds requestTime() const { return policy_.limits.requestTime; }
 
+    void logRequest(const httplib::Request& req, const httplib::Response& res) const {
+        if (!policy_.requestLog || (tServed && tServed->expired())) return;
+        const std::string address =
+            req.remote_addr.empty() && tServed ? tServed->remoteAddress() : req.remote_addr;
+        policy_.requestLog(address, req, res);
+    }
+
     template <class Handshake, class Process, class Running>
     bool serve(ConnectionStream& stream, Handshake handshake, KeepAlive keepAlive, Running running,
                Process process) {
+        const Serving serving(stream);
         const std::string& address = stream.remoteAddress();
         AddressCount::Ticket ticket = count_.admit(address);
         if (!ticket.admitted()) {
@@ -116,7 +136,11 @@ class LimitedServer final : public Base {
   public:
     template <class... Args>
     explicit LimitedServer(const ConnectionPolicy& policy, Args&&... args)
-        : Base(std::forward<Args>(args)...), gate_(policy) {}
+        : Base(std::forward<Args>(args)...), gate_(policy) {
+        Base::set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            gate_.logRequest(req, res);
+        });
+    }
 
   private:
     bool process_and_close_socket(socket_t sock) override {

@@ -17,6 +17,12 @@ struct ConnectionPolicy {
     ConnectionLimits limits;
     // One line for the server's log, without the program's name.
     std::function<void(const std::string&)> log;
+    // Each answered request with its client's address, which the request itself lacks when its
+    // head could not be read. Not for a request cut off at its deadline: that has a line of its
+    // own.
+    std::function<void(const std::string& address, const httplib::Request&,
+                       const httplib::Response&)>
+        requestLog;
 };
 
 // HTTPS when `tlsCert` is given, else plain HTTP.

@@ -101,9 +101,7 @@ class WebServer::Impl {
           teachers_(clock_),
           throttle_(clock_),
           runs_(shelf_, clock_, random_),
-          server_(
-              makeLimitedServer({options_.limits, [this](const std::string& line) { log(line); }},
-                                options_.tlsCert, options_.tlsKey)) {
+          server_(makeLimitedServer(policy(), options_.tlsCert, options_.tlsKey)) {
         const auto workers = static_cast<std::size_t>(std::max(1, options_.workers));
         server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
         server_->set_payload_max_length(kMaxBody);
@@ -146,6 +144,19 @@ class WebServer::Impl {
     SessionStore& teacherSessions() { return teachers_; }
 
   private:
+    ConnectionPolicy policy() {
+        ConnectionPolicy policy;
+        policy.limits = options_.limits;
+        policy.log = [this](const std::string& line) { log(line); };
+        // One line per request: who, what, the answer's status. Never a body: it may hold an
+        // answer.
+        policy.requestLog = [this](const std::string& address, const httplib::Request& req,
+                                   const httplib::Response& res) {
+            log(address + " " + req.method + " " + req.path + " " + std::to_string(res.status));
+        };
+        return policy;
+    }
+
     void send(httplib::Response& res, const Reply& reply) {
         res.status = reply.status;
         res.set_header("Cache-Control", "no-store");
@@ -325,14 +336,6 @@ class WebServer::Impl {
             [this](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
                 send(res, refusal(500, statusTitle(500), statusText(500)));
             });
-        // One line per request: who, what, the answer's status. Never a body: it may hold an
-        // answer.
-        server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            std::string line = "klioweb: " + req.remote_addr + " " + req.method + " " + req.path +
-                               " " + std::to_string(res.status) + "\n";
-            std::lock_guard lock(logMutex_);
-            log_ << line << std::flush;
-        });
     }
 
     ServerOptions options_;

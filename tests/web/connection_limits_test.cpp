@@ -320,6 +320,15 @@ TEST_P(LimitsTest, AClientSendingItsRequestSlowlyIsCutOffOthersServedMeanwhile) 
     }
     EXPECT_EQ(logged("127.0.0.1 запрос не пришёл целиком за 1,5 с, соединение закрыто (408)"), 2u)
         << log->str();
+    EXPECT_EQ(logged(" 400"), 0u) << "a cut-off request is not logged as a bad one too";
+}
+
+TEST_P(LimitsTest, ARequestWhoseHeadCannotBeReadIsLoggedWithTheClientsAddress) {
+    auto bad = client();
+    ASSERT_TRUE(bad->connected());
+    ASSERT_TRUE(bad->send("GET / HTTP/1.1\r\nX-Long: " + std::string(10000, 'a') + "\r\n\r\n"));
+    EXPECT_TRUE(bad->answer().starts_with("HTTP/1.1 400"));
+    EXPECT_EQ(logged("klioweb: 127.0.0.1 GET / 400"), 1u) << log->str();
 }
 
 TEST_P(LimitsTest, KeepAliveServesRequestsEachWithItsOwnTime) {
