@@ -57,3 +57,5 @@ pair "import into an empty directory / write" run_import write_reference
 rss_kb=$( { /usr/bin/time -f %M "$kliokb" export "$dir/kb" >/dev/null; } 2>&1 | tail -1)
 lesson_max=$(awk 'BEGIN { m = 0 } /^### Урок: / { if (n > m) m = n; n = 0 } { n += length($0) + 1 } END { if (n > m) m = n; print m }' "$dir/base.txt")
 echo "  export peak RSS: $((rss_kb / 1024)) MB (largest lesson in the file: $lesson_max bytes)"
+rss_file_kb=$( { /usr/bin/time -f %M "$kliokb" export "$dir/kb" -o "$dir/again.txt"; } 2>&1 | tail -1)
+echo "  export -o peak RSS: $((rss_file_kb / 1024)) MB"

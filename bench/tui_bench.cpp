@@ -33,7 +33,9 @@ class CountingBackend : public Backend {
     ScreenBuffer front_{80, 25};
 };
 
-void BM_KeyOnFullDialog(benchmark::State& state) {
+// `tab`: the keys are Tab and Shift-Tab in turn (the focus moves); otherwise letters typed into
+// one input line.
+void keysOnFullDialog(benchmark::State& state, bool tab) {
     auto backend = std::make_unique<CountingBackend>();
     CountingBackend* counter = backend.get();
     TApplication app(std::move(backend));
@@ -52,13 +54,21 @@ void BM_KeyOnFullDialog(benchmark::State& state) {
             "~B~utton", static_cast<std::uint16_t>(300 + i), TButton::bfNormal));
     line->focus();
     app.redraw();
+    // A full repaint draws every view: the figure an update had before views were invalidated.
+    const std::uint64_t fullStart = app.viewsPainted();
+    app.drawView();
+    app.redraw();
+    const std::uint64_t allViews = app.viewsPainted() - fullStart;
     std::size_t keys = 0;
     const std::size_t before = counter->written;
+    const std::uint64_t paintsBefore = app.viewsPainted();
     for (auto _ : state) {
         // Typing fills the line; Home empties the view of the change so each key changes cells.
         TEvent e =
-            TEvent::key(keys % 40 == 39 ? std::uint16_t{kbHome}
-                                        : keyForChar(static_cast<std::uint8_t>('a' + keys % 26)));
+            tab ? TEvent::key(keys % 2 == 0 ? std::uint16_t{kbTab} : std::uint16_t{kbShiftTab})
+                : TEvent::key(keys % 40 == 39
+                                  ? std::uint16_t{kbHome}
+                                  : keyForChar(static_cast<std::uint8_t>('a' + keys % 26)));
         if (line->getData().size() >= 100) line->setData("");
         app.handleEvent(e);
         app.redraw();
@@ -66,7 +76,18 @@ void BM_KeyOnFullDialog(benchmark::State& state) {
     }
     state.counters["cells_per_key"] = benchmark::Counter(
         static_cast<double>(counter->written - before) / static_cast<double>(keys));
+    state.counters["views_repainted_per_key"] = benchmark::Counter(
+        static_cast<double>(app.viewsPainted() - paintsBefore) / static_cast<double>(keys));
+    state.counters["views_in_a_full_repaint"] = benchmark::Counter(static_cast<double>(allViews));
+}
+void BM_KeyOnFullDialog(benchmark::State& state) {
+    keysOnFullDialog(state, false);
 }
 BENCHMARK(BM_KeyOnFullDialog);
+
+void BM_TabOnFullDialog(benchmark::State& state) {
+    keysOnFullDialog(state, true);
+}
+BENCHMARK(BM_TabOnFullDialog);
 
 }  // namespace

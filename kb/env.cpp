@@ -363,11 +363,37 @@ CreateResult createWhole(Env& env, const Directory& dir, const std::string& path
 
 bool replaceFile(Env& env, const Directory& dir, const std::string& path, std::string_view bytes,
                  const std::string& modeFrom, DirectorySync directorySync) {
+    return replaceFileStreamed(
+        env, dir, path, [&](const PieceSink& sink) { return sink(bytes); }, modeFrom,
+        directorySync);
+}
+
+bool replaceFileStreamed(Env& env, const Directory& dir, const std::string& path,
+                         const std::function<bool(const PieceSink&)>& produce,
+                         const std::string& modeFrom, DirectorySync directorySync) {
     std::string temp;
     File out = temporaryBeside(env, dir, path, modeFor(env, dir, path, modeFrom), temp);
     if (!out.valid()) return false;
-    const bool written =
-        env.writeAt(out.get(), 0, bytes.data(), bytes.size()) && env.sync(out.get());
+    std::uint64_t offset = 0;
+    bool writeFailed = false;
+    int writeError = 0;
+    const PieceSink sink = [&](std::string_view piece) {
+        if (writeFailed) return false;
+        if (piece.empty()) return true;
+        if (!env.writeAt(out.get(), offset, piece.data(), piece.size())) {
+            writeFailed = true;
+            writeError = errno;
+            return false;
+        }
+        offset += piece.size();
+        return true;
+    };
+    bool written = produce(sink);
+    if (writeFailed) {
+        written = false;
+        errno = writeError;  // the write's own cause, whatever the producer did after it
+    }
+    written = written && env.sync(out.get());
     if (!out.close() || !written || !env.rename(dir, temp, path)) {
         const int error = errno;
         env.remove(dir, temp);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -160,6 +161,18 @@ enum class DirectorySync { Required, WhereSupported };
 bool replaceFile(Env& env, const Directory& dir, const std::string& path, std::string_view bytes,
                  const std::string& modeFrom = {},
                  DirectorySync directorySync = DirectorySync::Required);
+
+// The same replacement with the content made piece by piece, so that it never has to be in
+// memory whole: `produce` hands each piece to the sink it is given, in order. The sink returns
+// false once a write has failed (errno set); `produce` may stop then, and what it hands over
+// later is dropped. `produce` returns false to give the replacement up (errno set to why). The
+// old file stays as it was until the new one is complete and flushed; the temporary is removed
+// on any failure.
+using PieceSink = std::function<bool(std::string_view)>;
+bool replaceFileStreamed(Env& env, const Directory& dir, const std::string& path,
+                         const std::function<bool(const PieceSink&)>& produce,
+                         const std::string& modeFrom = {},
+                         DirectorySync directorySync = DirectorySync::Required);
 
 // Creates a file that is not there with `bytes`, whole or not at all: written and flushed under
 // a temporary name, then linked to `path`, which appears only complete. Made with the mode and

@@ -18,32 +18,27 @@ bool isStandardOutput(const std::string& output) {
     return output.empty() || output == "-";
 }
 
-// A temporary beside the file, renamed over it: a reader never sees half a file.
-bool writeWhole(Io& io, kb::Env& env, const std::string& output, const std::string& bytes) {
-    const std::filesystem::path path(output);
-    const std::string parent = path.parent_path().string();
-    const auto dir = kb::Directory::open(parent.empty() ? "." : parent);
-    if (!dir) {
-        io.err << "kliokb: " << parent << ": " << std::strerror(errno) << '\n';
-        return false;
-    }
-    if (!kb::replaceFile(env, *dir, path.filename().string(), bytes, {},
-                         kb::DirectorySync::WhereSupported)) {
-        io.err << "kliokb: не могу записать файл " << output << ": " << std::strerror(errno)
-               << '\n';
-        return false;
-    }
-    return true;
+// The walk over the base, handing the transfer form to `sink` a piece at a time.
+void writeTransfer(const transfer::StoredBase& base, std::vector<std::string>& damage,
+                   const transfer::TransferStream::Sink& sink) {
+    transfer::TransferStream out(sink);
+    base.walk({[&](const std::string& name) { out.subject(name); },
+               [&](const std::string& name) { out.topic(name); },
+               [&](const transfer::WalkedLesson& lesson) { out.lesson(lesson); }},
+              damage);
+    out.finish();
 }
 
 }  // namespace
 
 int runExport(Io& io, const KnowledgeDir& kd, const std::string& output) {
-    // Standard output gets the file as the walk goes, a lesson at a time; a named file is
-    // written whole at the end, so that a reader never sees half of it.
-    const bool streamed = isStandardOutput(output);
-    std::string text;
+    // Both outputs get the file as the walk goes, a lesson at a time, so memory holds one lesson
+    // and not the base. A named file is written beside itself and renamed over the old one only
+    // when complete: a reader never sees half of it, and a failure leaves the old one whole.
+    const std::filesystem::path path(output);
     std::vector<std::string> damage;
+    bool written = true;
+    int writeError = 0;
     {
         const auto hold = ReadingHold::take(io, kd);
         if (!hold) return kUnusable;
@@ -53,21 +48,38 @@ int runExport(Io& io, const KnowledgeDir& kd, const std::string& output) {
             io.err << "kliokb: база знаний не выгружена\n";
             return kFailure;
         }
-        transfer::TransferStream out([&](std::string_view piece) {
-            if (streamed) {
-                io.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-            } else {
-                text += piece;
+        std::optional<kb::Directory> outDir;
+        if (!isStandardOutput(output)) {
+            const std::string parent = path.parent_path().string();
+            outDir = kb::Directory::open(parent.empty() ? "." : parent);
+            if (!outDir) {
+                io.err << "kliokb: " << parent << ": " << std::strerror(errno) << '\n';
+                return kFailure;
             }
-        });
-        base->walk({[&](const std::string& name) { out.subject(name); },
-                    [&](const std::string& name) { out.topic(name); },
-                    [&](const transfer::WalkedLesson& lesson) { out.lesson(lesson); }},
-                   damage);
-        out.finish();
+        }
+        if (!outDir) {
+            writeTransfer(*base, damage, [&](std::string_view piece) {
+                io.out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+            });
+        } else {
+            written = kb::replaceFileStreamed(
+                kd.env, *outDir, path.filename().string(),
+                [&](const kb::PieceSink& sink) {
+                    // After a failed write the walk still runs to its end (it cannot be
+                    // stopped halfway); the sink drops what comes after.
+                    writeTransfer(*base, damage, [&](std::string_view piece) { sink(piece); });
+                    return true;
+                },
+                {}, kb::DirectorySync::WhereSupported);
+            writeError = errno;
+        }
     }
     for (const std::string& line : damage) io.err << "kliokb: " << line << '\n';
-    if (!streamed && !writeWhole(io, kd.env, output, text)) return kFailure;
+    if (!written) {
+        io.err << "kliokb: не могу записать файл " << output << ": " << std::strerror(writeError)
+               << '\n';
+        return kFailure;
+    }
     return damage.empty() ? kSuccess : kFailure;
 }
 

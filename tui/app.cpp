@@ -88,6 +88,7 @@ TProgram::TProgram(std::unique_ptr<Backend> backend)
     const int w = std::max(kMinCols, s.x);
     const int h = std::max(kMinRows, s.y);
     screen_.resize(w, h);
+    damage_.resize(w, h);
     changeBounds(TRect(0, 0, w, h));
     statusLine_ =
         insert(std::make_unique<TStatusLine>(TRect(0, h - 1, w, h), TStatusLine::defaultItems()));
@@ -128,6 +129,7 @@ void TProgram::checkResize() {
     const int h = std::max(kMinRows, s.y);
     if (w == screen_.width() && h == screen_.height()) return;
     screen_.resize(w, h);
+    damage_.resize(w, h);
     changeBounds(TRect(0, 0, w, h));
     layout();
 }
@@ -186,7 +188,8 @@ void TProgram::getEvent(TEvent& event) {
         return;
     }
     if (backend_->closed()) return;
-    if (needsDrawing_) redraw();
+    // A change made outside any event (a dialog shown straight away) has damaged the screen too.
+    if (needsDrawing_ || !damage_.empty()) redraw();
     std::optional<TEvent> input = backend_->poll(nextTickTime());
     checkResize();
     // Whatever woke the loop (input, a tick due, a resize of the terminal even where the
@@ -205,10 +208,30 @@ void TProgram::getEvent(TEvent& event) {
     if (!backend_->usable() && event.what != evCommand) event = TEvent{};
 }
 
+void TProgram::invalidate(const TView& view) {
+    if (view.owner() == nullptr && &view != this) return;
+    TRect r = view.getBounds();
+    if (view.state & sfShadow) {
+        // The owner darkens two columns to the right and one row below.
+        r.b.x += 2;
+        r.b.y += 1;
+    }
+    for (const TGroup* o = view.owner(); o != nullptr; o = o->owner()) {
+        if (!o->visible()) return;
+        r.intersect(o->getExtent());
+        r.move(o->origin.x, o->origin.y);
+        if (o->owner() == nullptr && o != this) return;  // a tree not shown
+    }
+    damage_.add(r);
+}
+
 void TProgram::redraw() {
-    Canvas canvas(screen_, {0, 0}, TRect(0, 0, screen_.width(), screen_.height()));
-    canvas.fill(getExtent(), ' ', 0x07);
-    draw(canvas);
+    if (!damage_.empty()) {
+        Canvas canvas(screen_, {0, 0}, TRect(0, 0, screen_.width(), screen_.height()), &damage_);
+        canvas.fill(getExtent(), ' ', 0x07);
+        draw(canvas);
+        damage_.clear();
+    }
     // The cursor belongs to the deepest current view when it is focused and wants one.
     TView* v = this;
     while (auto* g = dynamic_cast<TGroup*>(v)) {

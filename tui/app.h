@@ -75,8 +75,16 @@ class TProgram : public TGroup {
     void putEvent(const TEvent& event) { pending_.push_back(event); }
     void handleEvent(TEvent& event) override;
     virtual void idle() {}
-    // Draws the whole tree and lets the backend write what changed.
+    // Draws the invalidated views (and what overlaps them) and lets the backend write what
+    // changed.
     void redraw();
+    // Marks the cells `view` (and its shadow) covers on the screen as damaged; nothing while the
+    // view is not in this program's tree or lies inside a hidden group.
+    void invalidate(const TView& view);
+    // How many views have been drawn since the program started: one per view per update that
+    // drew it. Tests and benchmarks read it to see what an update repainted.
+    std::uint64_t viewsPainted() const { return viewsPainted_; }
+    void countPaint() { ++viewsPainted_; }
 
     std::uint64_t ticks() const { return ticks_; }
     bool inputClosed() const { return backend_->closed() && pending_.empty(); }
@@ -98,6 +106,8 @@ class TProgram : public TGroup {
     static TProgram* application_;
     std::unique_ptr<Backend> backend_;
     ScreenBuffer screen_;
+    DamageMap damage_;
+    std::uint64_t viewsPainted_ = 0;
     std::deque<TEvent> pending_;
     std::vector<std::unique_ptr<TView>> doomed_;
     TDesktop* desktop_ = nullptr;

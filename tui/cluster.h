@@ -15,7 +15,10 @@ class TCluster : public TView {
     void draw(Canvas& canvas) override;
     void handleEvent(TEvent& event) override;
     std::uint16_t getData() const { return value_; }
-    void setData(std::uint16_t value) { value_ = value; }
+    void setData(std::uint16_t value) {
+        value_ = value;
+        drawView();
+    }
     int focusedItem() const { return sel_; }
     int itemCount() const { return static_cast<int>(items_.size()); }
     TPoint itemPosition(int item) const;

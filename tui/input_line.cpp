@@ -12,6 +12,7 @@ TInputLine::TInputLine(const TRect& bounds, int maxLen) : TView(bounds), maxLen_
 }
 
 void TInputLine::setData(std::string_view text) {
+    drawView();
     data_.assign(text.substr(0, static_cast<std::size_t>(std::max(0, maxLen_))));
     curPos_ = static_cast<int>(data_.size());
     firstPos_ = 0;

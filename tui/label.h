@@ -13,6 +13,7 @@ class TLabel : public TStaticText {
     void draw(Canvas& canvas) override;
     void handleEvent(TEvent& event) override;
     TView* link() const { return link_; }
+    bool showsFocusOf(const TView& other) const override { return &other == link_; }
 
   private:
     TView* link_;

@@ -15,6 +15,7 @@ std::string TListBox::getText(int item) const {
 
 void TListBox::newList(std::vector<std::string> items) {
     items_ = std::move(items);
+    drawView();  // the rows change even where their number does not
     setRange(static_cast<int>(items_.size()));
     focusItem(0);
 }

@@ -22,9 +22,11 @@ void TListViewer::setRange(int range) {
     if (focused_ >= range_) focused_ = 0;
     if (top_ >= range_) top_ = 0;
     syncBar();
+    drawView();
 }
 
 void TListViewer::focusItem(int item) {
+    drawView();
     if (range_ == 0) {
         focused_ = top_ = 0;
         syncBar();

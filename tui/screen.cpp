@@ -38,20 +38,72 @@ std::string ScreenBuffer::lineUtf8(int y) const {
     return out;
 }
 
-Canvas::Canvas(ScreenBuffer& screen, TPoint origin, TRect clip)
-    : screen_(&screen), origin_(origin), clip_(clip) {
+DamageMap::DamageMap(int width, int height) {
+    resize(width, height);
+}
+
+void DamageMap::resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    cells_.assign(static_cast<std::size_t>(width * height), 0);
+    rects_.clear();
+    addAll();
+}
+
+void DamageMap::add(TRect r) {
+    r.intersect(TRect(0, 0, width_, height_));
+    if (r.empty()) return;
+    for (int y = r.a.y; y < r.b.y; ++y)
+        std::fill_n(cells_.begin() + y * width_ + r.a.x, r.width(), std::uint8_t{1});
+    for (const TRect& old : rects_) {
+        TRect common = old;
+        if (common.intersect(r) == r) return;  // already inside one
+    }
+    rects_.push_back(r);
+    if (rects_.size() > kMaxRects) {
+        TRect box = rects_.front();
+        for (const TRect& q : rects_) {
+            box.a.x = std::min(box.a.x, q.a.x);
+            box.a.y = std::min(box.a.y, q.a.y);
+            box.b.x = std::max(box.b.x, q.b.x);
+            box.b.y = std::max(box.b.y, q.b.y);
+        }
+        rects_.assign(1, box);
+    }
+}
+
+void DamageMap::clear() {
+    if (rects_.empty()) return;
+    std::fill(cells_.begin(), cells_.end(), std::uint8_t{0});
+    rects_.clear();
+}
+
+bool DamageMap::touches(const TRect& r) const {
+    for (const TRect& q : rects_) {
+        TRect common = q;
+        if (!common.intersect(r).empty()) return true;
+    }
+    return false;
+}
+
+Canvas::Canvas(ScreenBuffer& screen, TPoint origin, TRect clip, const DamageMap* damage)
+    : screen_(&screen), origin_(origin), clip_(clip), damage_(damage) {
     clip_.intersect(TRect(0, 0, screen.width(), screen.height()));
 }
 
 Canvas Canvas::sub(const TRect& localBounds) const {
     TRect global = localBounds.moved(origin_.x, origin_.y);
     global.intersect(clip_);
-    return Canvas(*screen_, origin_ + localBounds.a, global);
+    return Canvas(*screen_, origin_ + localBounds.a, global, damage_);
+}
+
+bool Canvas::needsDrawing() const {
+    return !clip_.empty() && (damage_ == nullptr || damage_->touches(clip_));
 }
 
 void Canvas::put(int x, int y, std::uint8_t ch, std::uint8_t attr) {
     TPoint p = origin_ + TPoint{x, y};
-    if (!clip_.contains(p)) return;
+    if (!writable(p)) return;
     screen_->at(p.x, p.y) = Cell{ch, attr};
 }
 
@@ -77,15 +129,19 @@ int Canvas::ctext(int x, int y, std::string_view bytes, std::uint8_t attr, std::
 }
 
 void Canvas::fill(const TRect& r, std::uint8_t ch, std::uint8_t attr) {
-    for (int y = r.a.y; y < r.b.y; ++y)
-        for (int x = r.a.x; x < r.b.x; ++x) put(x, y, ch, attr);
+    // Only the part inside the clip: a window's interior is filled cell by cell otherwise.
+    TRect area = r.moved(origin_.x, origin_.y);
+    area.intersect(clip_);
+    for (int y = area.a.y; y < area.b.y; ++y)
+        for (int x = area.a.x; x < area.b.x; ++x)
+            if (damage_ == nullptr || damage_->covers({x, y})) screen_->at(x, y) = Cell{ch, attr};
 }
 
 void Canvas::shade(const TRect& r) {
     for (int y = r.a.y; y < r.b.y; ++y)
         for (int x = r.a.x; x < r.b.x; ++x) {
             TPoint p = origin_ + TPoint{x, y};
-            if (clip_.contains(p)) screen_->at(p.x, p.y).attr = kShadowAttr;
+            if (writable(p)) screen_->at(p.x, p.y).attr = kShadowAttr;
         }
 }
 

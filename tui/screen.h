@@ -39,12 +39,41 @@ class ScreenBuffer {
 // The Unicode character a screen byte shows as: 866 for 0x20..0xFF, the PC glyphs below.
 char32_t cellToUnicode(std::uint8_t byte);
 
-// A clipped drawing surface in the coordinates of one view.
+// The cells that must be drawn again at the next update. Kept as a mask of cells, for clipping,
+// and as the rectangles that were added, to tell quickly whether a view lies in the damage.
+class DamageMap {
+  public:
+    DamageMap(int width = 80, int height = 25);
+    // A new size: every cell is damaged.
+    void resize(int width, int height);
+    void add(TRect r);  // clipped to the screen
+    void addAll() { add(TRect(0, 0, width_, height_)); }
+    void clear();
+    bool empty() const { return rects_.empty(); }
+    bool covers(TPoint p) const {
+        return cells_[static_cast<std::size_t>(p.y * width_ + p.x)] != 0;
+    }
+    bool touches(const TRect& r) const;
+
+  private:
+    // Past this many rectangles they merge into their bounding box: the mask stays exact, only
+    // the quick test grows coarse.
+    static constexpr std::size_t kMaxRects = 32;
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> cells_;
+    std::vector<TRect> rects_;
+};
+
+// A clipped drawing surface in the coordinates of one view. With a damage map it writes only the
+// damaged cells, so that a view drawn again cannot paint over a window above it that was not.
 class Canvas {
   public:
-    Canvas(ScreenBuffer& screen, TPoint origin, TRect clip);
+    Canvas(ScreenBuffer& screen, TPoint origin, TRect clip, const DamageMap* damage = nullptr);
     Canvas sub(const TRect& localBounds) const;  // a child view's canvas
     TPoint origin() const { return origin_; }
+    // True when some cell this canvas may write is damaged (always, without a damage map).
+    bool needsDrawing() const;
 
     void put(int x, int y, std::uint8_t ch, std::uint8_t attr);
     void text(int x, int y, std::string_view bytes, std::uint8_t attr, int maxWidth = 1 << 20);
@@ -55,9 +84,13 @@ class Canvas {
     void shade(const TRect& r);  // shadow: keep the characters, darken the colours
 
   private:
+    bool writable(TPoint p) const {
+        return clip_.contains(p) && (damage_ == nullptr || damage_->covers(p));
+    }
     ScreenBuffer* screen_;
     TPoint origin_;
     TRect clip_;  // in screen coordinates
+    const DamageMap* damage_;
 };
 
 // Where events come from and frames go to.

@@ -38,6 +38,7 @@ void TScrollBar::setParams(int value, int min, int max, int pageStep, int arrowS
     max = std::max(max, min);
     value = std::clamp(value, min, max);
     bool changed = value != value_;
+    if (changed || min != min_ || max != max_) drawView();
     value_ = value;
     min_ = min;
     max_ = max;

@@ -14,7 +14,11 @@ class TStaticText : public TView {
     TStaticText(const TRect& bounds, std::string text);
     void draw(Canvas& canvas) override;
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text) {
+        if (text == text_) return;
+        text_ = std::move(text);
+        drawView();
+    }
     // The lines the text breaks into at `width` columns: line feeds, then word wrap.
     static std::vector<std::string> wrap(std::string_view text, int width);
 

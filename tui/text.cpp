@@ -50,6 +50,7 @@ void TTerminal::setWrap(bool on) {
 }
 
 void TTerminal::updateLimits() {
+    drawView();
     rows_.clear();
     if (wrap_ && size.x > 0) {
         rows_ = TStaticText::wrap(text_, size.x);
@@ -75,6 +76,7 @@ void TTerminal::updateLimits() {
 }
 
 void TTerminal::scrollTo(int x, int y) {
+    drawView();
     delta_.x = std::clamp(x, 0, std::max(0, maxWidth_ - size.x));
     delta_.y = std::clamp(y, 0, std::max(0, lineCount() - size.y));
     if (vScrollBar_) vScrollBar_->setValue(delta_.y);
@@ -97,6 +99,7 @@ void TTerminal::handleEvent(TEvent& event) {
         (event.message.infoPtr == vScrollBar_ || event.message.infoPtr == hScrollBar_)) {
         delta_.x = hScrollBar_ ? hScrollBar_->value() : delta_.x;
         delta_.y = vScrollBar_ ? vScrollBar_->value() : delta_.y;
+        drawView();
     }
 }
 
@@ -214,6 +217,7 @@ void TMemo::trackCursor() {
 }
 
 void TMemo::scrollTo(int x, int y) {
+    drawView();
     delta_.x = std::max(0, x);
     delta_.y = std::clamp(y, 0, std::max(0, lineCount() - 1));
     TPoint c = cursorPos();
@@ -222,6 +226,7 @@ void TMemo::scrollTo(int x, int y) {
 }
 
 void TMemo::setCursorPtr(std::size_t pos) {
+    drawView();
     cur_ = std::min(pos, buffer_.size());
     // Never inside a CR LF pair.
     if (cur_ > 0 && cur_ < buffer_.size() && buffer_[cur_ - 1] == '\r' && buffer_[cur_] == '\n')
@@ -230,6 +235,7 @@ void TMemo::setCursorPtr(std::size_t pos) {
 }
 
 void TMemo::setData(std::string_view text) {
+    drawView();
     buffer_.assign(text.substr(0, bufSize_));
     cur_ = 0;
     delta_ = {};
@@ -240,6 +246,7 @@ void TMemo::setData(std::string_view text) {
 bool TMemo::insertText(std::string_view text) {
     if (buffer_.size() + text.size() > bufSize_) return false;
     buffer_.insert(cur_, text);
+    drawView();
     cur_ += text.size();
     modified_ = true;
     wantedColumn_ = -1;
@@ -249,6 +256,7 @@ bool TMemo::insertText(std::string_view text) {
 
 void TMemo::deleteRange(std::size_t from, std::size_t to) {
     if (to <= from) return;
+    drawView();
     buffer_.erase(from, to - from);
     cur_ = from;
     modified_ = true;
@@ -282,6 +290,7 @@ void TMemo::handleEvent(TEvent& event) {
             if (hScrollBar_) delta_.x = hScrollBar_->value();
             TPoint c = cursorPos();
             setCursor(c.x - delta_.x, c.y - delta_.y);
+            drawView();
         }
         return;
     }

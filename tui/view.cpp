@@ -37,6 +37,10 @@ void TView::handleEvent(TEvent& event) {
 }
 
 void TView::clearEvent(TEvent& event) {
+    // A control that took an event has most likely changed its look (a typed letter, a pressed
+    // button, a moved selection). A group that took one repaints through what it changed (focus,
+    // bounds, its children's setters), so that a Tab does not repaint a whole dialog.
+    if (event.what != evNothing && dynamic_cast<const TGroup*>(this) == nullptr) drawView();
     event.what = evNothing;
     event.message.infoPtr = this;
 }
@@ -46,8 +50,15 @@ TRect TView::getBounds() const {
 }
 
 void TView::changeBounds(const TRect& bounds) {
+    if (bounds == getBounds()) return;
+    drawView();  // what the view leaves uncovered
     origin = bounds.a;
     size = {bounds.width(), bounds.height()};
+    drawView();
+}
+
+void TView::drawView() {
+    if (TProgram* app = TProgram::application()) app->invalidate(*this);
 }
 
 void TView::moveTo(int x, int y) {
@@ -78,6 +89,8 @@ void TView::setState(std::uint16_t flag, bool enable) {
         state |= flag;
     else
         state &= static_cast<std::uint16_t>(~flag);
+    // The cursor is placed anew at every update; every other flag shows in the cells.
+    if ((before ^ state) & ~(sfCursorVis | sfCursorIns)) drawView();
     bool lostFocusability = ((flag & sfVisible) && !enable && (before & sfVisible)) ||
                             ((flag & sfDisabled) && enable && !(before & sfDisabled));
     if (lostFocusability && owner_ && owner_->current() == this) {
@@ -160,12 +173,24 @@ bool TView::commandEnabled(std::uint16_t command) {
     return command > 255 || !disabledCommands().test(command);
 }
 
+namespace {
+// The status line and buttons show whether their command is enabled; which of them do is not
+// tracked, so a change repaints the screen. Commands change state seldom.
+void commandStateChanged() {
+    if (TProgram* app = TProgram::application()) app->drawView();
+}
+}  // namespace
+
 void TView::enableCommand(std::uint16_t command) {
-    if (command <= 255) disabledCommands().reset(command);
+    if (command > 255 || !disabledCommands().test(command)) return;
+    disabledCommands().reset(command);
+    commandStateChanged();
 }
 
 void TView::disableCommand(std::uint16_t command) {
-    if (command <= 255) disabledCommands().set(command);
+    if (command > 255 || disabledCommands().test(command)) return;
+    disabledCommands().set(command);
+    commandStateChanged();
 }
 
 TView* TView::topView() {
@@ -187,7 +212,7 @@ WindowPalette TView::palette() const {
 TGroup::TGroup(const TRect& bounds) : TView(bounds) {}
 
 TGroup::~TGroup() {
-    removeAll();
+    destroyChildren();
 }
 
 void TGroup::insertOwned(std::unique_ptr<TView> view) {
@@ -206,9 +231,11 @@ void TGroup::attach(TView* view) {
     if (view->options & ofCenterY) view->origin.y = (size.y - view->size.y) / 2;
     order_.push_back(view);
     if (!current_ && view->canFocus()) current_ = view;
+    view->drawView();
 }
 
 void TGroup::detach(TView* view) {
+    view->drawView();  // what it covered shows again
     order_.erase(std::remove(order_.begin(), order_.end(), view), order_.end());
     if (mouseCapture() == view) mouseCapture() = nullptr;
     if (current_ == view) {
@@ -231,6 +258,11 @@ std::unique_ptr<TView> TGroup::remove(TView* view) {
 }
 
 void TGroup::removeAll() {
+    if (!order_.empty()) drawView();
+    destroyChildren();
+}
+
+void TGroup::destroyChildren() {
     current_ = nullptr;
     // Last inserted first, so later views never outlive the views they point to.
     while (!owned_.empty()) {
@@ -250,13 +282,23 @@ void TGroup::setCurrent(TView* view) {
     if (view && (view->options & ofTopSelect)) bringToFront(view);
     if (previous) previous->selectedChanged(false);
     if (view) view->selectedChanged(true);
+    focusChanged(previous);
+    focusChanged(view);
+}
+
+void TGroup::focusChanged(TView* view) {
+    if (!view) return;
+    view->drawView();
+    for (TView* v : order_)
+        if (v->showsFocusOf(*view)) v->drawView();
 }
 
 void TGroup::bringToFront(TView* view) {
     auto it = std::find(order_.begin(), order_.end(), view);
-    if (it == order_.end()) return;
+    if (it == order_.end() || view == order_.back()) return;
     order_.erase(it);
     order_.push_back(view);
+    view->drawView();
 }
 
 bool TGroup::selectNext(bool forwards) {
@@ -295,8 +337,10 @@ std::uint16_t TGroup::execView(TView& view) {
     view.setState(sfModal, wasModal);
     // The focus goes straight back to the view that had it, so that no other window is
     // selected (and brought to the front) on the way.
-    if (std::find(order_.begin(), order_.end(), saveCurrent) != order_.end())
+    if (std::find(order_.begin(), order_.end(), saveCurrent) != order_.end()) {
         current_ = saveCurrent;
+        focusChanged(saveCurrent);
+    }
     detach(&view);
     if (saveCapture != &view) mouseCapture() = saveCapture;
     return result;
@@ -339,10 +383,14 @@ void TGroup::drawBackground(Canvas& canvas) {
 
 void TGroup::draw(Canvas& canvas) {
     drawBackground(canvas);
+    TProgram* app = TProgram::application();
     for (TView* v : order_) {
         if (!v->visible()) continue;
         Canvas c = canvas.sub(v->getBounds());
-        v->draw(c);
+        if (c.needsDrawing()) {
+            v->draw(c);
+            if (app) app->countPaint();
+        }
         if (v->state & sfShadow) {
             TRect r = v->getBounds();
             canvas.shade(TRect(r.b.x, r.a.y + 1, r.b.x + 2, r.b.y + 1));

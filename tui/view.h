@@ -2,8 +2,10 @@
 // Views and groups. A group owns its children; insertion order is drawing order and Tab order.
 // Key and command events go to the focused view (with pre- and post-process views around it),
 // mouse events to the view under the mouse, broadcasts to every child. Drawing happens only in
-// the event loop: the whole tree is drawn into the screen buffer before the loop waits for input,
-// and the backend writes the cells that changed.
+// the event loop: before it waits for input it draws the views that were invalidated (and
+// whatever overlaps them) into the kept screen buffer, and the backend writes the cells that
+// changed. A view whose look changes calls drawView(); the framework does so for bounds, state,
+// focus, insertion and removal, and for a key or click the view itself handled.
 
 #include <cstdint>
 #include <memory>
@@ -82,8 +84,14 @@ class TView {
     static void enableCommand(std::uint16_t command);
     static void disableCommand(std::uint16_t command);
 
-    // Redraw requests are implicit (the loop draws the whole tree); kept for readability.
-    void drawView() {}
+    // Marks the view (with its shadow) to be drawn again at the next update. Does nothing while
+    // the view is not part of the running application's tree: inserting it marks it then.
+    void drawView();
+    // True when this view's look follows whether `other` has the focus (a label and its link).
+    virtual bool showsFocusOf(const TView& other) const {
+        (void)other;
+        return false;
+    }
 
     TGroup* owner() const { return owner_; }
     TView* topView();
@@ -143,8 +151,11 @@ class TGroup : public TView {
     // Draws what lies under the children (frame, background).
     virtual void drawBackground(Canvas& canvas);
     void bringToFront(TView* view);
+    // `view` gained or lost the focus: it and the views that show its focus are drawn again.
+    void focusChanged(TView* view);
 
   private:
+    void destroyChildren();
     void insertOwned(std::unique_ptr<TView> view);
     void insertBorrowed(TView& view);
     void attach(TView* view);

@@ -20,6 +20,11 @@ class TWindow : public TGroup {
     WindowPalette windowPalette = WindowPalette::blue;
 
     WindowPalette palette() const override { return windowPalette; }
+    // Changes the colours of a window already shown (the field itself is for construction).
+    void setPalette(WindowPalette p) {
+        windowPalette = p;
+        drawView();
+    }
     void handleEvent(TEvent& event) override;
     void setState(std::uint16_t flag, bool enable) override;
     // A scroll bar on the frame: vertical on the right edge, horizontal on the bottom edge.

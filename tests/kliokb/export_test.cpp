@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "app/knowledge_base.h"
@@ -200,6 +202,41 @@ TEST_F(ExportTest, OutputFileIsReplacedWholeAndAMissingPlaceIsReported) {
     EXPECT_EQ(run.status, kFailure);
     EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
     EXPECT_FALSE(std::filesystem::exists(out.path() / "missing"));
+}
+
+TEST_F(ExportTest, AnOutputFileKeepsItsModeAndAFailedWriteLeavesItWhole) {
+    buildSmallBase();
+    ScopedTempDir out;
+    const std::string file = (out.path() / "kb.md").string();
+    const std::string old(100000, 'x');
+    testing::writeBytes(file, old);
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    Captured run = exportHere(file);
+    ASSERT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_EQ(testing::readBytes(file), kSmallBaseText);
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A disk that fills up halfway through the new text.
+    testing::writeBytes(file, old);
+    struct FillingDisk final : kb::Env {
+        bool writeAt(int fd, std::uint64_t off, const void* d, std::size_t n) override {
+            const std::size_t room = kSmallBaseText.size() / 2;
+            if (off + n <= room) return Env::writeAt(fd, off, d, n);
+            if (off < room) Env::writeAt(fd, off, d, room - off);
+            errno = ENOSPC;
+            return false;
+        }
+    } disk;
+    const auto dir = kb::Directory::open(".");
+    ASSERT_TRUE(dir);
+    run = captured([&](Io& io) { return runExport(io, KnowledgeDir{disk, *dir}, file); });
+    EXPECT_EQ(run.status, kFailure);
+    EXPECT_EQ(run.err,
+              "kliokb: не могу записать файл " + file + ": " + std::strerror(ENOSPC) + "\n");
+    EXPECT_EQ(testing::readBytes(file), old);
+    EXPECT_EQ(filesOf(out.path()).size(), 1u) << "a temporary file was left";
 }
 
 TEST_F(ExportTest, ADirectoryWithoutAKnowledgeBaseIsUnusable) {
