@@ -4,7 +4,9 @@
 // the data layer. Afterwards every mark a page showed must be in "jurnal.txt" and the last text
 // of every save in the stores. It prints the p50/p99/max time of a page, the server's peak
 // resident size and its CPU time per rating test.
-// Usage: klio_web_load [STUDENTS] [SECONDS]   (SECONDS also from KLIO_WEB_LOAD_SECONDS)
+// Usage: klio_web_load [STUDENTS] [SECONDS] [THINK_MS]
+//   300 students, 60 s (or KLIO_WEB_LOAD_SECONDS), thinking from a quarter of THINK_MS to
+//   THINK_MS (2000) before each page.
 //
 // One thread per student, in one process: a student spends nearly all its time asleep in its
 // think time, so three hundred blocking clients cost the machine little more than three hundred
@@ -12,11 +14,8 @@
 // busy machine a time includes the client thread's own wait for a core, so the figures are an
 // upper bound of what the server alone needs, never a flattering one.
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,12 +110,13 @@ AnswerKey readAnswers(const kb::Directory& dir, int students) {
 class StudentClient {
   public:
     StudentClient(int port, int n, const AnswerKey& answers, SteadyClock::time_point until,
-                  Outcome& out)
+                  int thinkMs, Outcome& out)
         : client_("127.0.0.1", port),
           who_(studentOf(n)),
           answers_(answers),
           until_(until),
           random_(kSeed + static_cast<unsigned>(n)),
+          think_(thinkMs / 4, thinkMs),
           out_(out) {
         client_.set_connection_timeout(10);
         client_.set_read_timeout(30);
@@ -136,10 +136,7 @@ class StudentClient {
         return false;
     }
 
-    void think() {
-        std::uniform_int_distribution<int> ms(500, 2000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms(random_)));
-    }
+    void think() { std::this_thread::sleep_for(std::chrono::milliseconds(think_(random_))); }
 
     // One page: its time is taken, its cookie kept.
     httplib::Result timed(const std::function<httplib::Result()>& request) {
@@ -229,6 +226,7 @@ class StudentClient {
     const AnswerKey& answers_;
     SteadyClock::time_point until_;
     std::mt19937 random_;
+    std::uniform_int_distribution<int> think_;
     Outcome& out_;
     std::string cookie_;
     std::string token_;
@@ -283,20 +281,6 @@ void author(const kb::Directory& dir, int students, const std::atomic<bool>& sto
     }
 }
 
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0) ::close(fd);
-    return port;
-}
-
 pid_t spawn(const std::vector<std::string>& args, const std::string& errors) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
@@ -339,15 +323,19 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-bool serverAnswers(int port) {
+// The port klioweb says it listens on (it was given port 0, to take a free one), once it has
+// said so in `log`; 0 when it has not within the deadline.
+int serverPort(const std::string& log) {
+    static const std::regex listening("открыты на http://127\\.0\\.0\\.1:([0-9]+)/");
     const auto deadline = SteadyClock::now() + std::chrono::seconds(20);
     while (SteadyClock::now() < deadline) {
-        httplib::Client client("127.0.0.1", port);
-        client.set_connection_timeout(1);
-        if (const auto result = client.Get("/"); result && result->status == 200) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (std::smatch m; std::regex_search(text, m, listening)) return std::stoi(m[1]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return false;
+    return 0;
 }
 
 double percentileMs(std::vector<long>& v, double p) {
@@ -364,6 +352,7 @@ int main(int argc, char** argv) {
         argc > 1 ? std::clamp(std::atoi(argv[1]), 1, kRegisterSlots * kAuthorSubject) : 300;
     const char* env = std::getenv("KLIO_WEB_LOAD_SECONDS");
     const int seconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : env ? std::atoi(env) : 60);
+    const int thinkMs = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 60'000) : 2000;
     std::string work = (std::filesystem::temp_directory_path() / "klio-web-load-XXXXXX").string();
     if (!::mkdtemp(work.data())) return 1;
     const std::string base = work + "/base";
@@ -375,13 +364,12 @@ int main(int argc, char** argv) {
     if (!dir) return 1;
     const AnswerKey answers = readAnswers(*dir, students);
 
-    const int port = freePort();
-    const pid_t server =
-        spawn({KLIOWEB_PROGRAM, base, "--listen", "127.0.0.1:" + std::to_string(port)},
-              work + "/klioweb.log");
+    const std::string log = work + "/klioweb.log";
+    const pid_t server = spawn({KLIOWEB_PROGRAM, base, "--listen", "127.0.0.1:0"}, log);
+    const int port = serverPort(log);
     int failures = 0;
-    if (!serverAnswers(port)) {
-        std::fprintf(stderr, "klio_web_load: klioweb did not answer on port %d\n", port);
+    if (port == 0) {
+        std::fprintf(stderr, "klio_web_load: klioweb did not start\n");
         ::kill(server, SIGTERM);
         waitFor(server);
         return 1;
@@ -400,8 +388,10 @@ int main(int argc, char** argv) {
         for (int n = 0; n < students; ++n)
             threads.emplace_back([&, n] {
                 // Students arrive over the first think time, not in one burst.
-                std::this_thread::sleep_for(std::chrono::milliseconds(n * 2000 / students));
-                StudentClient(port, n, answers, until, outcomes[static_cast<std::size_t>(n)]).run();
+                std::this_thread::sleep_for(std::chrono::milliseconds(n * thinkMs / students));
+                StudentClient(port, n, answers, until, thinkMs,
+                              outcomes[static_cast<std::size_t>(n)])
+                    .run();
             });
     }
     const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -451,8 +441,8 @@ int main(int argc, char** argv) {
         missing += got != want;
     }
 
-    std::printf("%d students, %d s, think 0.5-2 s between pages, one author saving: %.1f s\n",
-                students, seconds, wall);
+    std::printf("%d students, %d s, think %d-%d ms before a page, one author saving: %.1f s\n",
+                students, seconds, thinkMs / 4, thinkMs, wall);
     std::printf(
         "pages: %zu; p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", micros.size(),
         percentileMs(micros, 0.50), percentileMs(micros, 0.99),
