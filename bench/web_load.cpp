@@ -21,14 +21,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -302,7 +306,12 @@ int waitFor(pid_t pid) {
 long statusKb(pid_t pid, const std::string& name) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);)
-        if (line.starts_with(name + ":")) return std::atol(line.c_str() + name.size() + 1);
+        if (line.starts_with(name + ":")) {
+            std::istringstream value(line.substr(name.size() + 1));
+            long kb = -1;
+            value >> kb;
+            return kb;
+        }
     return -1;
 }
 
@@ -345,16 +354,15 @@ double percentileMs(std::vector<long>& v, double p) {
     return static_cast<double>(v[at]) / 1000.0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int students =
-        argc > 1 ? std::clamp(std::atoi(argv[1]), 1, kRegisterSlots * kAuthorSubject) : 300;
-    const char* env = std::getenv("KLIO_WEB_LOAD_SECONDS");
-    const int seconds = std::max(1, argc > 2 ? std::atoi(argv[2]) : env ? std::atoi(env) : 60);
-    const int thinkMs = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 60'000) : 2000;
+int load(int students, int seconds, int thinkMs) {
     std::string work = (std::filesystem::temp_directory_path() / "klio-web-load-XXXXXX").string();
     if (!::mkdtemp(work.data())) return 1;
+    // The base and the server's log go with the run, however it ends.
+    const std::unique_ptr<std::string, void (*)(std::string*)> removeWork(
+        &work, [](std::string* w) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*w, ignored);
+        });
     const std::string base = work + "/base";
     if (waitFor(spawn({KLIO_MAKE_FULL_KB, base}, "")) != 0) {
         std::fprintf(stderr, "klio_web_load: the full knowledge base could not be made\n");
@@ -464,7 +472,38 @@ int main(int argc, char** argv) {
         "other failures %d\n",
         students, authored.last.size(), missing, studentFailures,
         firstFailure.empty() ? "" : ", the first: ", firstFailure.c_str(), failures);
-    std::error_code ignored;
-    std::filesystem::remove_all(work, ignored);
     return missing == 0 && failures == 0 && studentFailures == 0 && runs > 0 ? 0 : 1;
+}
+
+// `text` as a whole number within [low, high]; nullopt for anything else.
+std::optional<int> number(const char* text, int low, int high) {
+    int value = 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || at != end || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+int run(int argc, char** argv) {
+    const char* env = std::getenv("KLIO_WEB_LOAD_SECONDS");
+    const auto students = number(argc > 1 ? argv[1] : "300", 1, kRegisterSlots * kAuthorSubject);
+    const auto seconds = number(argc > 2 ? argv[2] : env ? env : "60", 1, 24 * 3600);
+    const auto thinkMs = number(argc > 3 ? argv[3] : "2000", 0, 60'000);
+    if (!students || !seconds || !thinkMs) {
+        std::fprintf(stderr, "usage: klio_web_load [STUDENTS 1-%d] [SECONDS] [THINK_MS 0-60000]\n",
+                     kRegisterSlots * kAuthorSubject);
+        return 2;
+    }
+    return load(*students, *seconds, *thinkMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "klio_web_load: %s\n", e.what());
+        return 1;
+    }
 }
