@@ -162,7 +162,9 @@ class StudentClient {
     bool get(const std::string& path, std::string* body = nullptr) {
         const auto result = timed([&] { return client_.Get(path.c_str(), headers()); });
         if (!result || result->status != 200)
-            return fail("GET " + path + ": " + (result ? std::to_string(result->status) : "-"));
+            return fail(
+                "GET " + path + ": " +
+                (result ? std::to_string(result->status) : httplib::to_string(result.error())));
         if (body) *body = result->body;
         return true;
     }
@@ -171,7 +173,9 @@ class StudentClient {
         if (!token_.empty()) form.emplace("token", token_);
         const auto result = timed([&] { return client_.Post(path.c_str(), headers(), form); });
         if (!result || result->status != 303)
-            return fail("POST " + path + ": " + (result ? std::to_string(result->status) : "-"));
+            return fail(
+                "POST " + path + ": " +
+                (result ? std::to_string(result->status) : httplib::to_string(result.error())));
         if (!get("/run", &page)) return false;
         std::smatch m;
         static const std::regex token("name=\"token\" value=\"([0-9a-f]+)\"");
