@@ -85,12 +85,14 @@ fuzz: setup
 # Every benchmark sets its figure beside a reference measured in the same run and prints the
 # ratio (README, "Performance"): the data layer (report, compaction), key latency under a shared
 # load (one student as the reference, then thirty, with think time, then the closed loop), the
-# terminal and the start-up of both editions, and kliokb on a full knowledge base.
+# terminal and the start-up of both editions, kliokb on a full knowledge base, and klioweb under
+# 300 students for KLIO_WEB_LOAD_SECONDS (60 unless set).
 bench: build
 	$(BUILD)/bench/klio_bench
 	$(BUILD)/bench/klio_load 1 5 30
 	$(BUILD)/bench/klio_load 30 5 30
 	$(BUILD)/bench/klio_load 30 5
+	$(BUILD)/bench/klio_web_load 300
 	bash bench/startup.sh $(BUILD)
 	bash bench/kliokb.sh $(BUILD)
 

@@ -1,5 +1,7 @@
 #include "web/run_pages.h"
 
+#include <mutex>
+
 #include "app/attempt.h"
 #include "web/form_input.h"
 #include "web/served_base.h"
@@ -196,6 +198,7 @@ Reply RunPages::start(Session& session, const Params& form) {
     if (!base) return refusal(404, "Нет такой базы знаний", "Такой базы знаний здесь нет.");
     const CatalogueCode code = code::make(*subject, *topic, *lesson);
     Reply reply = redirectToRun();
+    std::lock_guard lock(session.mutex);
     const bool used = base->with([&](kb::Directory dir) {
         auto run = std::make_unique<WebRun>(*base, std::move(dir), code, *mode == "rating", clock_,
                                             random_);
@@ -211,7 +214,9 @@ Reply RunPages::start(Session& session, const Params& form) {
 }
 
 Reply RunPages::show(Session* session) {
-    if (!session || !session->run) return noRun();
+    if (!session) return noRun();
+    std::lock_guard lock(session->mutex);
+    if (!session->run) return noRun();
     WebRun& run = *session->run;
     Reply reply;
     const bool used = run.base().with([&] {
@@ -223,7 +228,11 @@ Reply RunPages::show(Session* session) {
 }
 
 Reply RunPages::act(Session* session, const Params& form) {
-    if (!session || !session->run) return noRun();
+    if (!session) return noRun();
+    // Held from the token's check to the step it allows: a second form with the same token
+    // finds the token renewed.
+    std::lock_guard lock(session->mutex);
+    if (!session->run) return noRun();
     WebRun& run = *session->run;
     const std::string* token = param(form, "token");
     const std::string* action = param(form, "action");

@@ -1,5 +1,8 @@
 #pragma once
 // The pages of a test run: starting it from a lesson, each step's page, and each step's form.
+// Each call holds the session's lock for as long as it works on the run, so two requests of one
+// browser (two tabs, a form sent twice) take turns on its run while other sessions' requests run
+// at once.
 
 #include <memory>
 #include <string>
@@ -7,6 +10,7 @@
 #include "app/test_run.h"
 #include "web/pages.h"
 #include "web/sessions.h"
+#include "web/web_run.h"
 
 namespace klio::web {
 
@@ -26,7 +30,7 @@ class RunPages {
   private:
     Shelf& shelf_;
     const Clock& clock_;
-    app::RandomSource& random_;
+    SharedRandom random_;
 };
 
 }  // namespace klio::web

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/base_choice.h"
 #include "app/knowledge_base.h"
@@ -12,16 +11,17 @@ namespace {
 
 constexpr const char* kRootKey = ".";
 
-bool isPlainFile(const std::string& path) {
+bool isPlainFile(const kb::Directory& dir, const std::string& path) {
     struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(dir.fd(), path.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-bool holdsKnowledgeBase(const std::string& dir) {
-    return isPlainFile(dir + "/" + app::KnowledgeBase::kCatalogueFile) &&
-           isPlainFile(dir + "/" + app::KnowledgeBase::kRegisterFile);
+bool holdsKnowledgeBase(const kb::Directory& dir, const std::string& name) {
+    const std::string prefix = name.empty() ? std::string() : name + "/";
+    return isPlainFile(dir, prefix + app::KnowledgeBase::kCatalogueFile) &&
+           isPlainFile(dir, prefix + app::KnowledgeBase::kRegisterFile);
 }
 
 std::unique_ptr<ServedBase> ServedBase::open(const std::string& path, std::string key,
@@ -29,27 +29,19 @@ std::unique_ptr<ServedBase> ServedBase::open(const std::string& path, std::strin
     auto dir = kb::Directory::open(path);
     if (!dir) return nullptr;
     return std::unique_ptr<ServedBase>(
-        new ServedBase(std::move(*dir), path, std::move(key), std::move(title)));
+        new ServedBase(std::move(*dir), std::move(key), std::move(title)));
 }
 
-ServedBase::ServedBase(kb::Directory dir, std::string path, std::string key, std::string title)
+ServedBase::ServedBase(kb::Directory dir, std::string key, std::string title)
     : dir_(std::move(dir)),
-      path_(std::move(path)),
       key_(std::move(key)),
       title_(std::move(title)),
       hold_(kb::systemEnv(), dir_) {}
 
-std::mutex& ServedBase::directoryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool ServedBase::enter() {
-    if (::fchdir(dir_.fd()) != 0) return false;
-    if (!isPlainFile(app::KnowledgeBase::kCatalogueFile) ||
-        !isPlainFile(app::KnowledgeBase::kRegisterFile))
-        return false;
+bool ServedBase::ready() {
+    if (!holdsKnowledgeBase(dir_)) return false;
     // Taken at the first use, and again after a compaction by another program kept it away.
+    std::lock_guard lock(holdMutex_);
     hold_.holdShared();
     return true;
 }
@@ -62,8 +54,7 @@ std::vector<Shelf::Offer> Shelf::offers() const {
     if (!root) return result;
     for (const app::BaseRow& row : app::baseRows(*root)) {
         if (row.name == "..") continue;
-        const std::string dir = row.name.empty() ? root_ : root_ + "/" + row.name;
-        if (!holdsKnowledgeBase(dir)) continue;
+        if (!holdsKnowledgeBase(*root, row.name)) continue;
         result.push_back({row.name.empty() ? kRootKey : row.name, row.text});
     }
     return result;

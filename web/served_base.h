@@ -2,9 +2,9 @@
 // The knowledge bases the server offers: the start directory and each subdirectory that holds
 // one, as the desktop edition's choice lists them. Each base is held shared for as long as the
 // server runs, as a run of an edition holds it.
-// Every use of a base goes through with(), which makes the base's directory current under one
-// process-wide lock and hands the use a handle of the directory, when it asks for one, to open
-// the knowledge base over.
+// Every use of a base goes through with(), which hands the use a handle of the base's directory,
+// when it asks for one, to open the knowledge base over. Nothing here depends on the process's
+// current directory, so requests to any bases run at once, each on its own handle.
 
 #include <map>
 #include <memory>
@@ -33,14 +33,13 @@ class ServedBase {
     // As the choice of knowledge bases shows it, UTF-8.
     const std::string& title() const { return title_; }
 
-    // Runs `use` with the base's directory current, given a handle of it when it takes one
-    // (a kb::Directory). False, and `use` not run, when the directory cannot be entered, no
-    // longer holds both the catalogue and the register (opening them would make new, empty
-    // ones: the server never writes the stores), or its handle cannot be had.
+    // Runs `use`, given a handle of the base's directory when it takes one (a kb::Directory).
+    // False, and `use` not run, when the directory no longer holds both the catalogue and the
+    // register (opening them would make new, empty ones: the server never writes the stores),
+    // or its handle cannot be had.
     template <class Use>
     bool with(Use&& use) {
-        std::lock_guard lock(directoryMutex());
-        if (!enter()) return false;
+        if (!ready()) return false;
         if constexpr (std::is_invocable_v<Use, kb::Directory>) {
             auto dir = dir_.duplicate();
             if (!dir) return false;
@@ -52,19 +51,20 @@ class ServedBase {
     }
 
   private:
-    ServedBase(kb::Directory dir, std::string path, std::string key, std::string title);
-    static std::mutex& directoryMutex();
-    bool enter();
+    ServedBase(kb::Directory dir, std::string key, std::string title);
+    bool ready();
 
     kb::Directory dir_;
-    std::string path_;
     std::string key_;
     std::string title_;
+    // Guards hold_ only: the hold is taken again by whichever request finds it let go.
+    std::mutex holdMutex_;
     kb::KnowledgeBaseLock hold_;
 };
 
-// Whether `dir` holds a knowledge base: both its catalogue and its register are plain files.
-bool holdsKnowledgeBase(const std::string& dir);
+// Whether `name` in `dir` ("" for `dir` itself) holds a knowledge base: both its catalogue and
+// its register are plain files.
+bool holdsKnowledgeBase(const kb::Directory& dir, const std::string& name = {});
 
 class Shelf {
   public:

@@ -311,19 +311,16 @@ class WebServer::Impl {
                                                  (options_.tlsCert.empty() ? "" : "; Secure"));
                 current = std::move(created.session);
             }
-            std::lock_guard lock(current->mutex);
             send(res, runs_.start(*current, toParams(req.params)));
         });
         server_->Get("/run", [this](const httplib::Request& req, httplib::Response& res) {
             std::shared_ptr<Session> current = session(req);
             if (!current) return send(res, runs_.show(nullptr));
-            std::lock_guard lock(current->mutex);
             send(res, runs_.show(current.get()));
         });
         server_->Post("/run", [this](const httplib::Request& req, httplib::Response& res) {
             std::shared_ptr<Session> current = session(req);
             if (!current) return send(res, runs_.act(nullptr, {}));
-            std::lock_guard lock(current->mutex);
             send(res, runs_.act(current.get(), toParams(req.params)));
         });
         server_->set_error_handler([this](const httplib::Request&, httplib::Response& res) {

@@ -31,8 +31,8 @@ class SteadyClock final : public Clock {
 std::string randomHex(std::size_t bytes);
 
 struct Session {
-    // Held while one request of the browser works on the session: two requests sent at once
-    // (a form sent twice) take turns.
+    // Held while one request of the browser works on its run, from the look at `run` to the
+    // page made of it: two requests sent at once (a form sent twice, two tabs) take turns.
     std::mutex mutex;
     std::unique_ptr<WebRun> run;
 };

@@ -5,6 +5,7 @@
 // the score, the mark and the answer check); this class only keeps the run between pages.
 // Every call, the constructor included, must be made inside the base's with().
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,20 @@ class NoticeLog final : public Notices {
 
   private:
     std::vector<Notice> notices_;
+};
+
+// The server's one generator, drawn from by the runs of many sessions at once.
+class SharedRandom final : public app::RandomSource {
+  public:
+    explicit SharedRandom(app::RandomSource& source) : source_(source) {}
+    int next() override {
+        std::lock_guard lock(mutex_);
+        return source_.next();
+    }
+
+  private:
+    app::RandomSource& source_;
+    std::mutex mutex_;
 };
 
 class WebRun {

@@ -1,16 +1,26 @@
 // klioweb's pages and refusals, and the rules that keep a test run fair, against a server in
 // process on a free port.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <filesystem>
+#include <latch>
+#include <thread>
 
 #include "kb/kb_lock.h"
 #include "register/register.h"
 #include "tests/web/web_fixture.h"
+#include "web/html.h"
 
 namespace klio::web::test {
 namespace {
@@ -20,6 +30,90 @@ const std::string kRightEncoded = "%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0";
 
 bool has(const httplib::Result& result, const std::string& text) {
     return result && result->body.find(text) != std::string::npos;
+}
+
+// The run's mark of `lesson` as `dir`'s register holds it, in its stored two bits.
+int storedMark(const std::string& dir, StudentCode student, CatalogueCode lesson) {
+    const std::string journal = readBytes(dir + "/jurnal.txt");
+    const std::size_t marks =
+        Register::marksOffset(student::group(student), student::slot(student));
+    if (journal.size() < marks + Register::kMarksSize) return -1;
+    return Register::storedBitsInBlock(journal.substr(marks, Register::kMarksSize), lesson);
+}
+
+// How many connections of one browser send one form at the same moment (tabs, a form sent
+// again and again): as many as the test server has workers, so that all of them meet.
+constexpr std::size_t kTogether = 4;
+using Statuses = std::array<int, kTogether>;
+
+// A connection made beforehand, so that the forms sent over several of them leave together
+// (rather than the connections' set-ups); each request goes in one write.
+class Connection {
+  public:
+    explicit Connection(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd_ >= 0 &&
+            ::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    // The status of the answer to `request`; 0 when none came within ten seconds.
+    int exchange(const std::string& request) {
+        if (fd_ < 0 || ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+                           static_cast<ssize_t>(request.size()))
+            return 0;
+        std::string answer;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::smatch m;
+        if (!std::regex_search(answer, m, std::regex("^HTTP/1\\.1 ([0-9]{3})"))) return 0;
+        return std::stoi(m[1]);
+    }
+
+  private:
+    int fd_;
+};
+
+// Sends `form` with the run's current token from kTogether connections of one browser at the
+// same moment; their statuses, in ascending order.
+Statuses sendTogether(int port, Browser& b,
+                      const std::vector<std::pair<std::string, std::string>>& form) {
+    std::string body = "token=" + b.token();
+    for (const auto& [name, value] : form) body += "&" + name + "=" + urlEncode(value);
+    const std::string request = "POST /run HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + b.cookie() +
+                                "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                "Content-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                body;
+    std::latch ready(kTogether);
+    Statuses status{};
+    const auto send = [&](std::size_t i) {
+        Connection connection(port);
+        ready.arrive_and_wait();
+        status[i] = connection.exchange(request);
+    };
+    std::vector<std::thread> senders;
+    for (std::size_t i = 0; i < kTogether; ++i) senders.emplace_back(send, i);
+    for (std::thread& sender : senders) sender.join();
+    std::sort(status.begin(), status.end());
+    return status;
 }
 
 // A second lesson with a text (one line escaping-worthy, one with leading blanks), a subject
@@ -37,10 +131,10 @@ class PagesTest : public WebTest {
         TSpravDict index = store.loadIndex();
         ASSERT_TRUE(store.appendLesson(index, textLesson, lines));
         kb.catalogue().addSubject(c.fromUtf8("<b>Химия</b> & Ко"));
-        std::filesystem::create_directory("вторая");
-        std::filesystem::create_directory("пустая");
-        for (const char* f : {"predmets.txt", "jurnal.txt", "test.spr", "test.txt"})
-            std::filesystem::copy_file(f, std::string("вторая/") + f);
+        std::filesystem::create_directory(root + "/вторая");
+        std::filesystem::create_directory(root + "/пустая");
+        for (const std::string f : {"predmets.txt", "jurnal.txt", "test.spr", "test.txt"})
+            std::filesystem::copy_file(root + "/" + f, root + "/вторая/" + f);
     }
     CatalogueCode textLesson = kNoCode;
 };
@@ -111,17 +205,15 @@ TEST_F(PagesTest, ChangesByAnotherProgramAreSeenWithoutARestart) {
     Browser b = browser();
     EXPECT_FALSE(has(b.get("/base?b=."), "Астрономия"));
     {
-        // Between requests, so that the server's own directory changes do not cross ours.
-        ASSERT_EQ(::chdir(root.c_str()), 0);
         ProgramState state;
         RecordingNotices notices;
         RecordingRefresh refresh;
         app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, klio::kb::systemEnv(),
-                              klio::testing::openHere());
+                              rootDir());
         kb.catalogue().addSubject(kb.codec().fromUtf8("Астрономия"));
-        std::filesystem::create_directory("третья");
-        for (const char* f : {"predmets.txt", "jurnal.txt"})
-            std::filesystem::copy_file(f, std::string("третья/") + f);
+        std::filesystem::create_directory(root + "/третья");
+        for (const std::string f : {"predmets.txt", "jurnal.txt"})
+            std::filesystem::copy_file(root + "/" + f, root + "/третья/" + f);
     }
     EXPECT_TRUE(has(b.get("/base?b=."), ">Астрономия</a>"));
     EXPECT_TRUE(has(b.get("/"), ">[третья]</a>"));
@@ -154,6 +246,44 @@ TEST_F(PagesTest, AMarkLandsInTheRegisterOfItsOwnBase) {
                           Register::kMarksSize),
             lesson),
         3);
+}
+
+// Two browsers on two bases, from two threads at once, while the process's current directory is
+// an empty one elsewhere: every page and every mark goes through the bases' own directories, and
+// the current directory is left as it was.
+TEST_F(PagesTest, TwoBasesAtOnceFromTwoThreadsWithTheCurrentDirectoryElsewhere) {
+    ScopedTempDir elsewhere(ScopedTempDir::Enter);
+    constexpr int kRuns = 8;
+    const auto takeRuns = [&](const std::string& key, std::atomic<int>& fives) {
+        for (int run = 0; run < kRuns; ++run) {
+            Browser b = browser();
+            if (!has(b.get("/lesson?b=" + urlEncode(key) + lessonQuery().substr(3)), "Рейтинг"))
+                continue;
+            httplib::Params form = startForm("rating");
+            form.find("b")->second = key;
+            b.post("/run/start", form);
+            b.act({{"action", "group"}, {"group", std::to_string(student::group(student))}});
+            b.act({{"action", "student"}, {"student", std::to_string(student::slot(student))}});
+            b.act({{"action", "wish"}, {"hard", "no"}});
+            for (int i = 0; i < 3; ++i) {
+                b.act({{"action", "check"}, {"answer", rightAnswer(b)}});
+                b.act({{"action", "next"}});
+            }
+            if (has(b.get("/run"), "Ваша оценка - 5")) ++fives;
+        }
+    };
+    std::atomic<int> rootFives{0};
+    std::atomic<int> secondFives{0};
+    std::thread first(takeRuns, ".", std::ref(rootFives));
+    std::thread second(takeRuns, "вторая", std::ref(secondFives));
+    first.join();
+    second.join();
+    EXPECT_EQ(rootFives, kRuns);
+    EXPECT_EQ(secondFives, kRuns);
+    EXPECT_EQ(storedMark(root, student, lesson), 3);
+    EXPECT_EQ(storedMark(root + "/вторая", student, lesson), 3);
+    EXPECT_EQ(std::filesystem::current_path(), elsewhere.path());
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 // While the server serves a base it holds it as a run does: another program's compaction, which
@@ -353,6 +483,47 @@ TEST_F(RunTest, RatingWithThreeRightAnswersWritesFiveIntoOneTwoBitField) {
         << "bits changed outside one two-bit field";
     EXPECT_TRUE(diff == 0x03 || diff == 0x0C || diff == 0x30 || diff == 0xC0);
     EXPECT_EQ(Register::storedBitsInBlock(after.substr(marks, Register::kMarksSize), lesson), 3);
+}
+
+// Each form of a rating run sent several times at the same moment, run after run: each time
+// exactly one is taken and the others refused as stale, the run goes on one step at a time, and the
+// register holds the one mark in its one field.
+TEST_F(RunTest, OneRunsFormsSentTogetherAreTakenOnce) {
+    const std::string before = file("jurnal.txt");
+    Statuses oneTaken;
+    oneTaken.fill(409);
+    oneTaken[0] = 303;
+    const int port = server->port();
+    constexpr int kRuns = 40;
+    for (int run = 0; run < kRuns; ++run) {
+        Browser b = browser();
+        ASSERT_EQ(b.post("/run/start", startForm("rating"))->status, 303);
+        ASSERT_EQ(
+            sendTogether(port, b,
+                         {{"action", "group"}, {"group", std::to_string(student::group(student))}}),
+            oneTaken);
+        ASSERT_EQ(sendTogether(
+                      port, b,
+                      {{"action", "student"}, {"student", std::to_string(student::slot(student))}}),
+                  oneTaken);
+        ASSERT_EQ(sendTogether(port, b, {{"action", "wish"}, {"hard", "no"}}), oneTaken);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(has(b.get("/run"), "Тест " + std::to_string(i + 1) + " из 3"));
+            ASSERT_EQ(sendTogether(port, b, {{"action", "check"}, {"answer", rightAnswer(b)}}),
+                      oneTaken);
+            ASSERT_TRUE(has(b.get("/run"), "Ваш ответ верен! Тест зачтен"));
+            ASSERT_EQ(sendTogether(port, b, {{"action", "next"}}), oneTaken);
+        }
+        ASSERT_TRUE(has(b.get("/run"), "Ваша оценка - 5"));
+    }
+    const std::string after = file("jurnal.txt");
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t marks =
+        Register::marksOffset(student::group(student), student::slot(student));
+    EXPECT_EQ(after.substr(0, marks), before.substr(0, marks));
+    EXPECT_EQ(after.substr(marks + Register::kMarksSize),
+              before.substr(marks + Register::kMarksSize));
+    EXPECT_EQ(storedMark(root, student, lesson), 3);
 }
 
 TEST_F(RunTest, SelfTestWritesNothingAndShowsTheMark) {
@@ -625,12 +796,11 @@ TEST_F(ReportTest, TheWholeGroupOneTablePerStudent) {
 
 TEST_F(ReportTest, APartWithoutTestsIsRefusedAsTheEditionsDo) {
     {
-        ASSERT_EQ(::chdir(root.c_str()), 0);
         ProgramState state;
         RecordingNotices notices;
         RecordingRefresh refresh;
         app::KnowledgeBase kb(app::Edition::Desktop, notices, refresh, state, klio::kb::systemEnv(),
-                              klio::testing::openHere());
+                              rootDir());
         kb.catalogue().addLesson(lesson & 0xFF0F, kb.codec().fromUtf8("Пустой"));
     }
     Browser b = browser();

@@ -2,6 +2,8 @@
 // A klioweb server in process on a free port, over a knowledge base made for the test in a
 // temporary directory, with a clock the test moves and a draw that takes the candidates in slot
 // order. A small browser: it keeps the session cookie and reads each page's form token.
+// The current directory is never the base's: the server reaches its files through the
+// directory it was started on, and the tests name them by their full path.
 
 #include <httplib.h>
 
@@ -98,13 +100,14 @@ class WebTest : public ::testing::Test {
     static constexpr std::uint16_t kTime = 60;
 
     void SetUp() override {
-        root_.emplace(ScopedTempDir::Enter);
+        root_.emplace();
+        root = root_->path().string();
         {
             ProgramState state;
             RecordingNotices notices;
             RecordingRefresh refresh;
             app::KnowledgeBase kb(app::Edition::Desktop, notices, refresh, state,
-                                  klio::kb::systemEnv(), klio::testing::openHere());
+                                  klio::kb::systemEnv(), rootDir());
             lesson = makeLesson(kb);
             student = makeStudent(kb);
             for (int i = 0; i < 3; ++i)
@@ -113,7 +116,6 @@ class WebTest : public ::testing::Test {
                          answers[i], "Подсказка номер " + std::to_string(i + 1), kTime});
             build(kb);
         }
-        root = root_->path().string();
         log = std::make_shared<std::ostringstream>();
         ServerOptions options;
         options.root = root;
@@ -146,6 +148,12 @@ class WebTest : public ::testing::Test {
     virtual void configure(ServerOptions&) {}
 
     Browser browser() { return Browser(server->port()); }
+    // The base's directory, opened now.
+    klio::kb::Directory rootDir() const {
+        auto dir = klio::kb::Directory::open(root);
+        if (!dir) ADD_FAILURE() << "cannot open " << root;
+        return std::move(*dir);
+    }
     std::string file(const std::string& name) const { return readBytes(root + "/" + name); }
     std::string lessonQuery() const {
         return "b=.&s=" + std::to_string(code::subject(lesson)) +
