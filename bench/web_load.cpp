@@ -377,7 +377,12 @@ int load(int students, int seconds, int thinkMs) {
     const AnswerKey answers = readAnswers(*dir, students);
 
     const std::string log = work + "/klioweb.log";
-    const pid_t server = spawn({KLIOWEB_PROGRAM, base, "--listen", "127.0.0.1:0"}, log);
+    // Every simulated student connects from 127.0.0.1, where a class comes from its own
+    // addresses: the server is told to allow one address as many connections as there are
+    // students.
+    const std::string connections = std::to_string(std::clamp(students, 32, 1000));
+    const pid_t server = spawn(
+        {KLIOWEB_PROGRAM, base, "--listen", "127.0.0.1:0", "--connections", connections}, log);
     const int port = serverPort(log);
     int failures = 0;
     if (port == 0) {

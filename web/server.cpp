@@ -1,6 +1,7 @@
 #include "web/server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <iostream>
 #include <mutex>
@@ -108,6 +109,10 @@ class WebServer::Impl {
         server_->set_read_timeout(10, 0);
         server_->set_write_timeout(10, 0);
         server_->set_keep_alive_timeout(5);
+        server_->set_socket_options([this](socket_t sock) {
+            httplib::default_socket_options(sock);
+            listenFd_ = sock;
+        });
         // A client that sends a flood of header lines is answered before any page is built.
         server_->set_pre_routing_handler(
             [this](const httplib::Request& req, httplib::Response& res) {
@@ -133,9 +138,15 @@ class WebServer::Impl {
         const bool ok = options_.port == 0
                             ? (port_ = server_->bind_to_any_port(options_.host)) > 0
                             : server_->bind_to_port(options_.host, port_ = options_.port);
-        if (!ok)
+        if (!ok) {
             why = "не удалось занять адрес " + options_.host + ":" + std::to_string(options_.port);
-        return ok;
+            return false;
+        }
+        // The library listens with a queue of 5: a class opening its pages at one moment would
+        // overflow it, and each dropped connection waits a second for the client's retry.
+        // Listening again on the bound socket only lengthens the queue.
+        if (listenFd_ >= 0) ::listen(listenFd_, SOMAXCONN);
+        return true;
     }
     int port() const { return port_; }
     void run() { server_->listen_after_bind(); }
@@ -350,6 +361,7 @@ class WebServer::Impl {
     RunPages runs_;
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    int listenFd_ = -1;  // the bound listening socket, which the library owns
 };
 
 WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
