@@ -105,6 +105,22 @@ bool RecordFiles::writeIndex(const TSpravDict& index, std::size_t keepUpTo) cons
     return false;
 }
 
+bool VersionCheck::stillNames(const Version& read, std::optional<std::uint32_t> onDisk) const {
+    if (!read.offset || !onDisk) return read.offset == onDisk;
+    // Nothing readable there: no one's version would be lost.
+    if (*onDisk >= size_) return true;
+    if (read.bytes.empty() || size_ - *onDisk < read.bytes.size()) return false;
+    // A record is read from its first byte to its own end: a record that begins with every
+    // byte of the one read is that record.
+    std::string there(read.bytes.size(), '\0');
+    const long long got = env_.readAt(records_, *onDisk, there.data(), there.size());
+    if (got < 0) {
+        failure_ = errno;
+        return false;
+    }
+    return static_cast<std::size_t>(got) == there.size() && there == read.bytes;
+}
+
 bool RecordFiles::saveIndex(const TSpravDict& index) const {
     const auto held = lock();
     if (!locked(held)) return false;
@@ -135,23 +151,13 @@ bool RecordFiles::commitBatch(const std::vector<std::string>& records, const Bat
 
 RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string>& records,
                                                    const Unchanged& unchanged,
-                                                   const BatchChange& change,
-                                                   TSpravDict& merged) const {
+                                                   const BatchChange& change, TSpravDict& merged,
+                                                   std::vector<Version>* saved) const {
     constexpr Commit kFailed = Commit::NotStored;
     const auto held = lock();
     if (!locked(held)) return kFailed;
     auto index = readIndex();
     if (!index) return kFailed;
-    if (unchanged && !unchanged(*index)) return Commit::Changed;
-    // The versions an editor holds are offsets into the record file it read. A compaction
-    // since then replaced that file and moved every record: an offset it holds may now name
-    // another version by chance, so no version held as an offset can be confirmed, and such a
-    // save is asked about. (Checked against an index with no entries, under which only the
-    // saves that expect no entry, or expect nothing, pass; the check above already saw to
-    // those against the index on disk.)
-    if (const auto now = fileIdOf(dir_, files_.records);
-        unchanged && editedRecords_ && now && *now != *editedRecords_ && !unchanged(TSpravDict{}))
-        return Commit::Changed;
     // A record file made now gets the catalogue's mode and group, not this writer's umask.
     const bool made = !env_.exists(dir_, files_.records);
     const File out(env_, env_.openOrCreate(dir_, files_.records));
@@ -164,15 +170,30 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     }
     // Under the lock no other save appends: the end of the file is the first record's offset.
     const auto end = env_.size(out.get());
+    if (!end) {
+        report(kbmsg::cannotWrite(files_.records));
+        return kFailed;
+    }
+    if (unchanged) {
+        // The versions are looked up in the file this save appends to, which no compaction
+        // replaces while the lock is held.
+        const VersionCheck check(env_, out.get(), *end);
+        const bool same = unchanged(*index, check);
+        if (const auto cause = check.failure()) {
+            report(kbmsg::withCause(kbmsg::cannotRead(files_.records), *cause));
+            return kFailed;
+        }
+        if (!same) return Commit::Changed;
+    }
     std::string bytes;
     std::vector<std::uint32_t> offsets;
     offsets.reserve(records.size());
     for (const std::string& record : records) {
-        offsets.push_back(static_cast<std::uint32_t>(end.value_or(0) + bytes.size()));
+        offsets.push_back(static_cast<std::uint32_t>(*end + bytes.size()));
         bytes += record;
     }
     // Offsets are 32 bits in the index: a record that would not be addressable is refused.
-    if (!end || *end + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (*end + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
         report(kbmsg::cannotWrite(files_.records));
         return kFailed;
     }
@@ -189,9 +210,11 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     // index may be in place even when a later step (the directory flush) failed.
     if (!writeIndex(*index, 0)) return kFailed;
     merged = std::move(*index);
-    // The offsets just written are into this record file (under the lock, no compaction moved
-    // it): the next version check is against it.
-    editedRecords_ = fileIdOf(dir_, files_.records);
+    if (saved) {
+        saved->clear();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            saved->push_back(Version{offsets[i], records[i]});
+    }
     return Commit::Stored;
 }
 
