@@ -239,21 +239,31 @@ bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) c
 // new record file and the new index whole under temporary names, renames the record file in
 // (T1), then the index (T2). Between T1 and T2 the name of the index still stands for the old
 // one, but the new one is found under its temporary name (compactionPending), and read there.
-// A reader takes the record file's identity (device, inode) before it reads the index and
-// again after it has mapped the record file. When the two agree, the name stood for one file
-// all along and that is the file mapped; the index was read in between:
+// A reader opens the record file before it reads the index and maps it after, and then checks
+// that the open file, the mapped one and the file the name stands for now are one (device,
+// inode). A file a compaction replaced is gone for good (none is ever renamed back), and the
+// reader's open keeps the first file's inode in use, so no later file can carry its numbers:
+// when they agree, the name stood for that file from the open to the check, all through the
+// index read. (Numbers taken by name alone would not do: a file system hands a freed inode to
+// the next file made, so two compactions later the name may carry the first file's numbers
+// again.) The index read in that span:
 // - if that file is the old one, T1 came after the index was read, so T2 had not come either
 //   and no new index was there to be found (the temporary one is written before T1, but
 //   beside the temporary record file, which is no pending state): the old index;
 // - if it is the new one, T1 came before, so the index read was the new one, under one name
 //   or the other (a temporary index that vanished between the look and the read is read again).
-// When the two disagree a compaction replaced the record file meanwhile: the reader reads both
+// When they disagree a compaction replaced the record file meanwhile: the reader reads both
 // again. A reader that holds a mapping keeps the file it mapped (a replaced file lives on
 // until unmapped), so records read through it stay whole.
 std::optional<RecordFiles::Paired> RecordFiles::pairedRead() const {
     constexpr int kTries = 16;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const auto before = fileIdOf(dir_, files_.records);
+        const File pin(env_, env_.openExisting(dir_, files_.records, Env::Access::Read));
+        std::optional<FileId> pinned;
+        struct stat st {};
+        if (pin.valid() && ::fstat(pin.get(), &st) == 0)
+            pinned = FileId{static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
         const bool pending = compactionPending(files_, env_, dir_);
         const ReadResult file =
             readFile(env_, dir_, pending ? files_.tempIndex : files_.index, kMaxIndexBytes);
@@ -264,9 +274,11 @@ std::optional<RecordFiles::Paired> RecordFiles::pairedRead() const {
             if (!file.read() || !index.read(in)) return std::nullopt;
         }
         auto records = MappedFile::open(env_, dir_, files_.records, kMaxRecordsBytes);
-        const auto after = fileIdOf(dir_, files_.records);
-        if (before != after) continue;  // a compaction replaced the record file meanwhile
-        return Paired{std::move(index), std::move(records), after};
+        std::optional<FileId> mapped;
+        if (records) mapped = FileId{records->device(), records->inode()};
+        const auto now = fileIdOf(dir_, files_.records);
+        if (pinned != mapped || mapped != now) continue;  // a compaction replaced it meanwhile
+        return Paired{std::move(index), std::move(records), now};
     }
     return std::nullopt;
 }
