@@ -109,7 +109,10 @@ bool VersionCheck::stillNames(const Version& read, std::optional<std::uint32_t> 
     if (!read.offset || !onDisk) return read.offset == onDisk;
     // Nothing readable there: no one's version would be lost.
     if (*onDisk >= size_) return true;
-    if (read.bytes.empty() || size_ - *onDisk < read.bytes.size()) return false;
+    // A record that did not read when it was read (an import replacing a damaged text) is
+    // known only by where it was.
+    if (read.bytes.empty()) return *read.offset == *onDisk;
+    if (size_ - *onDisk < read.bytes.size()) return false;
     // A record is read from its first byte to its own end: a record that begins with every
     // byte of the one read is that record.
     std::string there(read.bytes.size(), '\0');

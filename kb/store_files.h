@@ -52,7 +52,7 @@ class VersionCheck {
     // True when the entry names no record and none was read, when it names the bytes read
     // (at any offset), or when it names nothing there is to lose: an offset at or past the end
     // of the record file (its file was removed or cut short). A version whose bytes did not
-    // read is confirmed only in that last case.
+    // read (a damaged record) is known by its offset alone; compaction drops such entries.
     bool stillNames(const Version& read, std::optional<std::uint32_t> onDisk) const;
     // The errno of a read of the record file that failed meanwhile: nothing was confirmed.
     std::optional<int> failure() const { return failure_; }

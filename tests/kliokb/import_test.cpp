@@ -222,6 +222,15 @@ TEST_F(ImportTest, AloneWithTheBaseItCompactsTheStoresItChanged) {
     EXPECT_EQ(std::filesystem::file_size("test.txt"), liveTests);
 }
 
+// A stored text that does not read (its record cut off) is replaced by the file's, not kept as
+// if another program had saved it.
+TEST_F(ImportTest, ReplacesATextWhoseRecordIsDamaged) {
+    std::filesystem::resize_file("urok.txt", 1);
+    const Captured run = importHere(kLenses + "Текст:\n> Из файла\n");
+    EXPECT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_NE(testing::exportHere().out.find("> Из файла"), std::string::npos);
+}
+
 TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
     const std::string file = "\xEF\xBB\xBF<!-- правлено вручную -->\r\n" + kLenses +
                              "Текст:\r\n>без пробела\r\n>  два пробела\r\n> упр.␁␟␡\t\r\n"
