@@ -33,7 +33,11 @@ std::optional<std::string> unusableBase(const kb::Directory& dir) {
 
 std::string startRefusal(const kb::Directory& dir) {
     if (auto fault = unusableBase(dir)) return *fault;
-    return "База знаний занята: другая программа сжимает её данные, попробуйте позже";
+    const std::string file = kb::kCatalogueFile;
+    // Compaction takes no lock a run waits for; what keeps a run out is the knowledge base's
+    // byte of the catalogue held exclusively. A run of ours holds it so only for the moment
+    // it clears what a stopped save left, so after the wait it is another program's doing.
+    return "База знаний занята: другая программа заблокировала файл " + file + ", попробуйте позже";
 }
 
 }  // namespace klio::app

@@ -15,8 +15,8 @@ namespace klio::app {
 // is missing in a directory where it can be made. UTF-8.
 std::optional<std::string> unusableBase(const kb::Directory& dir);
 
-// The words for a run that could not take the knowledge base at its start: the catalogue's
-// fault when it has one, else a compaction by another program.
+// The words for a run that could not take the knowledge base at its start (or a reader its
+// hold): the catalogue's fault when it has one, else the lock on it that another program holds.
 std::string startRefusal(const kb::Directory& dir);
 
 }  // namespace klio::app

@@ -1,5 +1,7 @@
 #include "app/lesson_draft.h"
 
+#include <vector>
+
 namespace klio::app {
 
 LessonDraft::LessonDraft(KnowledgeBase& kb, CatalogueCode lesson)
@@ -8,7 +10,7 @@ LessonDraft::LessonDraft(KnowledgeBase& kb, CatalogueCode lesson)
     auto read = index_.store().lessonForEditing(code_);
     readable_ = read.status != LessonStore::ForEditing::Status::Unreadable;
     stored_ = std::move(read.record);
-    version_ = {read.version};
+    version_ = std::move(read.version);
     if (!readable_) index_.abandon();
     if (kb_.rules().lessonTouchedOnOpen) touch();
 }
@@ -28,7 +30,8 @@ DraftSave LessonDraft::store(std::string_view text, bool overwrite) {
     if (kb_.rules().lessonTabsToBlanks) replaceTabsWithSpaces(lines);
     LessonStore::Save save{code_, lines};
     if (!overwrite) save.expected = version_;
-    switch (index_.store().appendLessonsIfUnchanged(index_.index(), {save})) {
+    std::vector<kb::Version> saved;
+    switch (index_.store().appendLessonsIfUnchanged(index_.index(), {save}, &saved)) {
         case LessonStore::Commit::Changed:
             return DraftSave::Changed;
         case LessonStore::Commit::NotStored:
@@ -37,7 +40,7 @@ DraftSave LessonDraft::store(std::string_view text, bool overwrite) {
             break;
     }
     if (!kb_.rules().lessonTouchedOnOpen) touch();
-    version_ = LessonStore::lessonVersion(index_.index(), code_);
+    version_ = std::move(saved.front());
     stored_ = std::move(lines);
     index_.saved();
     return DraftSave::Saved;

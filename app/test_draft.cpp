@@ -2,8 +2,7 @@
 
 #include <cctype>
 #include <charconv>
-
-#include "kb/messages.h"
+#include <vector>
 
 namespace klio::app {
 namespace {
@@ -18,23 +17,20 @@ TestDraft::TestDraft(KnowledgeBase& kb, CatalogueCode test)
     : kb_(kb), code_(test), index_(kb.testStore()), record_(test) {
     // The one place that asks for the test store's compaction at the end of the run.
     kb_.state().testsTouched = true;
-    version_ = TestStore::testVersion(index_.index(), code_);
-    const auto entry = index_.store().findTest(index_.index(), code_);
-    if (!entry) return;
-    // The entry's key says under which flags the next save finds it.
-    const std::uint32_t key = index_.index().key(*entry).value();
-    keyHard_ = (key & kHardBit) ? 1 : 0;
-    keyReady_ = (key & kReadyBit) ? 1 : 0;
-    record_.hard = keyHard_;
-    record_.ready = keyReady_;
-    // A test whose record cannot be read is not offered as an empty one to save over it.
-    if (auto stored = index_.store().readTest(index_.index().value(*entry).value())) {
-        record_ = std::move(*stored);
-    } else {
+    // As stored now, with the version a save checks against.
+    auto read = index_.store().testForEditing(code_);
+    version_ = std::move(read.version);
+    if (read.status == TestStore::ForEditing::Status::Unreadable) {
+        // Not offered as an empty test to save over the real one.
         readable_ = false;
-        kb_.notices().report(kbmsg::cannotRead(kb::StoreFiles::tests().records));
         index_.abandon();
+        return;
     }
+    if (read.status == TestStore::ForEditing::Status::New) return;
+    // The entry's key says under which flags the next save finds it.
+    keyHard_ = (read.key & kHardBit) ? 1 : 0;
+    keyReady_ = (read.key & kReadyBit) ? 1 : 0;
+    record_ = std::move(*read.record);
 }
 
 std::optional<std::uint16_t> TestDraft::parseTimeStrict(std::string_view text) {
@@ -78,7 +74,8 @@ TestDraft::Save TestDraft::save(const TestForm& form, bool overwrite) {
     next.hint = textToLines(form.hint);
     TestStore::Save save{next, keyHard_, keyReady_};
     if (!overwrite) save.expected = version_;
-    switch (index_.store().appendTestsIfUnchanged(index_.index(), {save})) {
+    std::vector<kb::Version> saved;
+    switch (index_.store().appendTestsIfUnchanged(index_.index(), {save}, &saved)) {
         case TestStore::Commit::Changed:
             return Save::Changed;
         case TestStore::Commit::NotStored:
@@ -86,7 +83,7 @@ TestDraft::Save TestDraft::save(const TestForm& form, bool overwrite) {
         case TestStore::Commit::Stored:
             break;
     }
-    version_ = TestStore::testVersion(index_.index(), code_);
+    version_ = std::move(saved.front());
     keyHard_ = next.hard;
     keyReady_ = next.ready;
     record_ = std::move(next);

@@ -237,21 +237,30 @@ std::optional<MappedFile> MappedFile::open(Env& env, const Directory& dir, const
     const auto fileSize = env.size(file.get());
     if (!fileSize) return std::nullopt;
     const auto size = static_cast<std::size_t>(std::min(*fileSize, limit));
-    if (size == 0) return MappedFile(nullptr, 0);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return std::nullopt;
+    const auto device = static_cast<std::uint64_t>(st.st_dev);
+    const auto inode = static_cast<std::uint64_t>(st.st_ino);
+    if (size == 0) return MappedFile(nullptr, 0, device, inode);
     const int flags = MAP_PRIVATE | (pages == Pages::Whole ? MAP_POPULATE : 0);
     void* p = ::mmap(nullptr, size, PROT_READ, flags, file.get(), 0);
     if (p == MAP_FAILED) return std::nullopt;
-    return MappedFile(static_cast<const unsigned char*>(p), size);
+    return MappedFile(static_cast<const unsigned char*>(p), size, device, inode);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      device_(other.device_),
+      inode_(other.inode_) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
         unmap();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
+        device_ = other.device_;
+        inode_ = other.inode_;
     }
     return *this;
 }

@@ -122,16 +122,23 @@ class MappedFile {
 
     const unsigned char* data() const { return data_; }
     std::size_t size() const { return size_; }
+    // Which file was mapped (device and inode).
+    std::uint64_t device() const { return device_; }
+    std::uint64_t inode() const { return inode_; }
     // Lets this process's pages of [offset, offset + length) go (the file's pages stay in the
     // system's cache and come back when read again): a walk over a whole store then holds only
     // what it is reading, not the store.
     void release(std::size_t offset, std::size_t length) const;
 
   private:
-    MappedFile(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+    MappedFile(const unsigned char* data, std::size_t size, std::uint64_t device,
+               std::uint64_t inode)
+        : data_(data), size_(size), device_(device), inode_(inode) {}
     void unmap();
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
 };
 
 struct ReadResult {

@@ -42,14 +42,19 @@ bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& save
                                 std::vector<CatalogueCode>* leftOut) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].lines.write(records[i], codec_);
-    return files_.commitBatch(
+    std::vector<bool> keep(saves.size(), true);
+    const Commit result = files_.commitIfUnchanged(
         records,
+        [&](const TSpravDict& onDisk, const kb::VersionCheck& check) {
+            // Checked under the store's lock, which every save holds: an entry that names
+            // another version than the one read is another program's newer save.
+            for (std::size_t i = 0; i < saves.size(); ++i)
+                keep[i] = stillStored(onDisk, saves[i], check);
+            return true;
+        },
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i) {
-                // Checked under the store's lock, which every save holds: an entry that
-                // moved since the text was read is another program's newer save.
-                if (saves[i].expected &&
-                    lessonVersion(onDisk, saves[i].code) != *saves[i].expected) {
+                if (!keep[i]) {
                     if (leftOut) leftOut->push_back(saves[i].code);
                     continue;
                 }
@@ -57,24 +62,31 @@ bool LessonStore::appendLessons(TSpravDict& index, const std::vector<Save>& save
             }
         },
         index);
+    return result == Commit::Stored;
 }
 
 LessonStore::Commit LessonStore::appendLessonsIfUnchanged(TSpravDict& index,
-                                                          const std::vector<Save>& saves) {
+                                                          const std::vector<Save>& saves,
+                                                          std::vector<kb::Version>* saved) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].lines.write(records[i], codec_);
     return files_.commitIfUnchanged(
         records,
-        [&](const TSpravDict& onDisk) {
-            return std::all_of(saves.begin(), saves.end(), [&](const Save& save) {
-                return !save.expected || lessonVersion(onDisk, save.code) == *save.expected;
-            });
+        [&](const TSpravDict& onDisk, const kb::VersionCheck& check) {
+            return std::all_of(saves.begin(), saves.end(),
+                               [&](const Save& save) { return stillStored(onDisk, save, check); });
         },
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i)
                 pointAt(onDisk, saves[i].code, IntDWORD(offsets[i]));
         },
-        index);
+        index, saved);
+}
+
+bool LessonStore::stillStored(const TSpravDict& onDisk, const Save& save,
+                              const kb::VersionCheck& check) {
+    return !save.expected ||
+           check.stillNames(*save.expected, lessonVersion(onDisk, save.code).offset);
 }
 
 void LessonStore::pointAt(TSpravDict& index, CatalogueCode code, IntDWORD offset) {
@@ -88,7 +100,7 @@ void LessonStore::pointAt(TSpravDict& index, CatalogueCode code, IntDWORD offset
 kb::Version LessonStore::lessonVersion(const TSpravDict& index, CatalogueCode code) {
     const auto entry = findLesson(index, code);
     if (!entry) return {};
-    return {index.value(*entry).value()};
+    return {index.value(*entry).value(), {}};
 }
 
 LessonStore::ForEditing LessonStore::lessonForEditing(CatalogueCode code) const {

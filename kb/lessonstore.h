@@ -64,9 +64,12 @@ class LessonStore {
     // appendLessons, checked under the lock against each save's `expected` version: Changed
     // (nothing written) when any lesson was stored by someone else since it was read.
     using Commit = kb::RecordFiles::Commit;
-    Commit appendLessonsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves);
+    // `saved`, when given, gets the version each save now is.
+    Commit appendLessonsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves,
+                                    std::vector<kb::Version>* saved = nullptr);
 
-    // The version of the lesson `index` names.
+    // Where the lesson's entry in `index` points (no bytes: what a reader of the record
+    // file found there is in ForEditing).
     static kb::Version lessonVersion(const TSpravDict& index, CatalogueCode code);
     // The lesson as an editor opens it, read from the index on disk now, with its version.
     using ForEditing = kb::RecordFiles::ForEditing<TStringArray>;
@@ -75,6 +78,10 @@ class LessonStore {
     bool removeLesson(CatalogueCode code);
 
   private:
+    // Under the store's lock: the save expects no version, or its entry on disk still names
+    // the one it expects.
+    static bool stillStored(const TSpravDict& onDisk, const Save& save,
+                            const kb::VersionCheck& check);
     // Points the lesson's entry in `index` at `offset`, adding the entry where there is none.
     static void pointAt(TSpravDict& index, CatalogueCode code, IntDWORD offset);
 

@@ -105,6 +105,25 @@ bool RecordFiles::writeIndex(const TSpravDict& index, std::size_t keepUpTo) cons
     return false;
 }
 
+bool VersionCheck::stillNames(const Version& read, std::optional<std::uint32_t> onDisk) const {
+    if (!read.offset || !onDisk) return read.offset == onDisk;
+    // Nothing readable there: no one's version would be lost.
+    if (*onDisk >= size_) return true;
+    // A record that did not read when it was read (an import replacing a damaged text) is
+    // known only by where it was.
+    if (read.bytes.empty()) return *read.offset == *onDisk;
+    if (size_ - *onDisk < read.bytes.size()) return false;
+    // A record is read from its first byte to its own end: a record that begins with every
+    // byte of the one read is that record.
+    std::string there(read.bytes.size(), '\0');
+    const long long got = env_.readAt(records_, *onDisk, there.data(), there.size());
+    if (got < 0) {
+        failure_ = errno;
+        return false;
+    }
+    return static_cast<std::size_t>(got) == there.size() && there == read.bytes;
+}
+
 bool RecordFiles::saveIndex(const TSpravDict& index) const {
     const auto held = lock();
     if (!locked(held)) return false;
@@ -135,23 +154,13 @@ bool RecordFiles::commitBatch(const std::vector<std::string>& records, const Bat
 
 RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string>& records,
                                                    const Unchanged& unchanged,
-                                                   const BatchChange& change,
-                                                   TSpravDict& merged) const {
+                                                   const BatchChange& change, TSpravDict& merged,
+                                                   std::vector<Version>* saved) const {
     constexpr Commit kFailed = Commit::NotStored;
     const auto held = lock();
     if (!locked(held)) return kFailed;
     auto index = readIndex();
     if (!index) return kFailed;
-    if (unchanged && !unchanged(*index)) return Commit::Changed;
-    // The versions an editor holds are offsets into the record file it read. A compaction
-    // since then replaced that file and moved every record: an offset it holds may now name
-    // another version by chance, so no version held as an offset can be confirmed, and such a
-    // save is asked about. (Checked against an index with no entries, under which only the
-    // saves that expect no entry, or expect nothing, pass; the check above already saw to
-    // those against the index on disk.)
-    if (const auto now = fileIdOf(dir_, files_.records);
-        unchanged && editedRecords_ && now && *now != *editedRecords_ && !unchanged(TSpravDict{}))
-        return Commit::Changed;
     // A record file made now gets the catalogue's mode and group, not this writer's umask.
     const bool made = !env_.exists(dir_, files_.records);
     const File out(env_, env_.openOrCreate(dir_, files_.records));
@@ -164,15 +173,30 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     }
     // Under the lock no other save appends: the end of the file is the first record's offset.
     const auto end = env_.size(out.get());
+    if (!end) {
+        report(kbmsg::cannotWrite(files_.records));
+        return kFailed;
+    }
+    if (unchanged) {
+        // The versions are looked up in the file this save appends to, which no compaction
+        // replaces while the lock is held.
+        const VersionCheck check(env_, out.get(), *end);
+        const bool same = unchanged(*index, check);
+        if (const auto cause = check.failure()) {
+            report(kbmsg::withCause(kbmsg::cannotRead(files_.records), *cause));
+            return kFailed;
+        }
+        if (!same) return Commit::Changed;
+    }
     std::string bytes;
     std::vector<std::uint32_t> offsets;
     offsets.reserve(records.size());
     for (const std::string& record : records) {
-        offsets.push_back(static_cast<std::uint32_t>(end.value_or(0) + bytes.size()));
+        offsets.push_back(static_cast<std::uint32_t>(*end + bytes.size()));
         bytes += record;
     }
     // Offsets are 32 bits in the index: a record that would not be addressable is refused.
-    if (!end || *end + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (*end + bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
         report(kbmsg::cannotWrite(files_.records));
         return kFailed;
     }
@@ -189,9 +213,11 @@ RecordFiles::Commit RecordFiles::commitIfUnchanged(const std::vector<std::string
     // index may be in place even when a later step (the directory flush) failed.
     if (!writeIndex(*index, 0)) return kFailed;
     merged = std::move(*index);
-    // The offsets just written are into this record file (under the lock, no compaction moved
-    // it): the next version check is against it.
-    editedRecords_ = fileIdOf(dir_, files_.records);
+    if (saved) {
+        saved->clear();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            saved->push_back(Version{offsets[i], records[i]});
+    }
     return Commit::Stored;
 }
 
@@ -216,21 +242,31 @@ bool RecordFiles::rewriteIndex(const std::function<void(TSpravDict&)>& change) c
 // new record file and the new index whole under temporary names, renames the record file in
 // (T1), then the index (T2). Between T1 and T2 the name of the index still stands for the old
 // one, but the new one is found under its temporary name (compactionPending), and read there.
-// A reader takes the record file's identity (device, inode) before it reads the index and
-// again after it has mapped the record file. When the two agree, the name stood for one file
-// all along and that is the file mapped; the index was read in between:
+// A reader opens the record file before it reads the index and maps it after, and then checks
+// that the open file, the mapped one and the file the name stands for now are one (device,
+// inode). A file a compaction replaced is gone for good (none is ever renamed back), and the
+// reader's open keeps the first file's inode in use, so no later file can carry its numbers:
+// when they agree, the name stood for that file from the open to the check, all through the
+// index read. (Numbers taken by name alone would not do: a file system hands a freed inode to
+// the next file made, so two compactions later the name may carry the first file's numbers
+// again.) The index read in that span:
 // - if that file is the old one, T1 came after the index was read, so T2 had not come either
 //   and no new index was there to be found (the temporary one is written before T1, but
 //   beside the temporary record file, which is no pending state): the old index;
 // - if it is the new one, T1 came before, so the index read was the new one, under one name
 //   or the other (a temporary index that vanished between the look and the read is read again).
-// When the two disagree a compaction replaced the record file meanwhile: the reader reads both
+// When they disagree a compaction replaced the record file meanwhile: the reader reads both
 // again. A reader that holds a mapping keeps the file it mapped (a replaced file lives on
 // until unmapped), so records read through it stay whole.
 std::optional<RecordFiles::Paired> RecordFiles::pairedRead() const {
     constexpr int kTries = 16;
     for (int attempt = 0; attempt < kTries; ++attempt) {
-        const auto before = fileIdOf(dir_, files_.records);
+        const File pin(env_, env_.openExisting(dir_, files_.records, Env::Access::Read));
+        std::optional<FileId> pinned;
+        struct stat st {};
+        if (pin.valid() && ::fstat(pin.get(), &st) == 0)
+            pinned = FileId{static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
         const bool pending = compactionPending(files_, env_, dir_);
         const ReadResult file =
             readFile(env_, dir_, pending ? files_.tempIndex : files_.index, kMaxIndexBytes);
@@ -241,9 +277,11 @@ std::optional<RecordFiles::Paired> RecordFiles::pairedRead() const {
             if (!file.read() || !index.read(in)) return std::nullopt;
         }
         auto records = MappedFile::open(env_, dir_, files_.records, kMaxRecordsBytes);
-        const auto after = fileIdOf(dir_, files_.records);
-        if (before != after) continue;  // a compaction replaced the record file meanwhile
-        return Paired{std::move(index), std::move(records), after};
+        std::optional<FileId> mapped;
+        if (records) mapped = FileId{records->device(), records->inode()};
+        const auto now = fileIdOf(dir_, files_.records);
+        if (pinned != mapped || mapped != now) continue;  // a compaction replaced it meanwhile
+        return Paired{std::move(index), std::move(records), now};
     }
     return std::nullopt;
 }

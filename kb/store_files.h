@@ -30,11 +30,38 @@ inline constexpr std::uint64_t kMaxRecordsBytes = (std::uint64_t{1} << 32) + (1u
 inline constexpr std::uint64_t kStoreLockOffset = (std::uint64_t{1} << 40) + 16;
 
 // Which version of a record a writer read: the offset its index entry named then, or no entry
-// (nullopt). A save that expected one version while the index on disk names another would
-// overwrite someone else's work.
+// (nullopt), and the record's bytes as they were there (empty when they did not read). A save
+// that expected one version while the index on disk names another would overwrite someone
+// else's work.
+//
+// The bytes, not the offset, tell the version: compaction rewrites the record file and moves
+// every record, so after one the offset read may name another author's newer version by
+// chance, while the version read, if nobody replaced it, is found unchanged at a new offset.
 struct Version {
     std::optional<std::uint32_t> offset;
+    std::string bytes;
     bool operator==(const Version&) const = default;
+};
+
+// Under a store's writers' lock, during a save: whether the entry on disk still names the
+// version a writer read, looked up in the record file the save appends to.
+class VersionCheck {
+  public:
+    VersionCheck(Env& env, int records, std::uint64_t size)
+        : env_(env), records_(records), size_(size) {}
+    // True when the entry names no record and none was read, when it names the bytes read
+    // (at any offset), or when it names nothing there is to lose: an offset at or past the end
+    // of the record file (its file was removed or cut short). A version whose bytes did not
+    // read (a damaged record) is known by its offset alone; compaction drops such entries.
+    bool stillNames(const Version& read, std::optional<std::uint32_t> onDisk) const;
+    // The errno of a read of the record file that failed meanwhile: nothing was confirmed.
+    std::optional<int> failure() const { return failure_; }
+
+  private:
+    Env& env_;
+    int records_;
+    std::uint64_t size_;
+    mutable std::optional<int> failure_;
 };
 
 // Which file a name stands for now (device and inode): compaction replaces a record file by
@@ -102,9 +129,11 @@ class RecordFiles {
     // the lock before anything is written: a save over a version another author stored since
     // the editor read it (or a plan that was made) comes back Changed, nothing written.
     enum class Commit { Stored, NotStored, Changed };
-    using Unchanged = std::function<bool(const TSpravDict&)>;
+    // `saved`, when given, gets the version each record now is, in order.
+    using Unchanged = std::function<bool(const TSpravDict&, const VersionCheck&)>;
     Commit commitIfUnchanged(const std::vector<std::string>& records, const Unchanged& unchanged,
-                             const BatchChange& change, TSpravDict& merged) const;
+                             const BatchChange& change, TSpravDict& merged,
+                             std::vector<Version>* saved = nullptr) const;
     // Under the store's lock: writes the index on disk back as it is (creating it when
     // missing, without bytes past its end), as a window that is left does.
     bool writeBack() const;
@@ -126,14 +155,19 @@ class RecordFiles {
     std::optional<MappedFile> openRecords() const;
 
     // One record (a TStringArray or a TypeTest) read at `offset` of a record file already
-    // open; nullopt when the record is damaged or the offset past the end.
+    // open; nullopt when the record is damaged or the offset past the end. `version`, when
+    // given, gets the version read there (without bytes when the record did not read).
     template <typename Record>
     static std::optional<Record> recordAt(const MappedFile& records, std::uint32_t offset,
-                                          const TextCodec& codec) {
+                                          const TextCodec& codec, Version* version = nullptr) {
+        if (version) *version = Version{offset, {}};
         if (offset >= records.size()) return std::nullopt;
         le::Reader in(records.data() + offset, records.size() - offset);
         Record record;
         if (!record.read(in, codec)) return std::nullopt;
+        if (version)
+            version->bytes.assign(reinterpret_cast<const char*>(records.data() + offset),
+                                  in.position());
         return record;
     }
     // One record read at `offset`; nullopt when the record file is missing or the record is
@@ -144,8 +178,8 @@ class RecordFiles {
         if (!records) return std::nullopt;
         return recordAt<Record>(*records, offset, codec);
     }
-    // A record as an editor opens it: the index on disk read now, and the version (the
-    // offset its entry names) to check a later save against. Unreadable: the index or the
+    // A record as an editor opens it: the index on disk read now, the version to check a later
+    // save against, and the key of its entry. Unreadable: the index or the
     // record its entry names cannot be read, so there is no text to offer for editing (a record
     // is reported here; an index is not, since loadIndex() reports it to every editor).
     template <typename Record>
@@ -153,23 +187,23 @@ class RecordFiles {
         enum class Status { New, Read, Unreadable };
         Status status = Status::Unreadable;
         std::optional<Record> record;
-        std::optional<std::uint32_t> version;  // nullopt: no entry
+        Version version;        // offset nullopt: no entry
+        std::uint32_t key = 0;  // the entry's key, when there is one
     };
     template <typename Record, typename Find>
     ForEditing<Record> forEditing(const Find& find, const TextCodec& codec) const {
         ForEditing<Record> out;
         const auto now = pairedRead();
         if (!now) return out;
-        // The versions read here are offsets into this record file: a later save checks that
-        // a compaction has not replaced it meanwhile.
-        editedRecords_ = now->recordsId;
         const auto entry = find(now->index);
         if (!entry) {
             out.status = ForEditing<Record>::Status::New;
             return out;
         }
-        out.version = now->index.value(*entry).value();
-        if (now->records) out.record = recordAt<Record>(*now->records, *out.version, codec);
+        out.key = now->index.key(*entry).value();
+        const std::uint32_t offset = now->index.value(*entry).value();
+        out.version = Version{offset, {}};
+        if (now->records) out.record = recordAt<Record>(*now->records, offset, codec, &out.version);
         if (!out.record) {
             report(kbmsg::cannotRead(files_.records));
             return out;
@@ -213,9 +247,6 @@ class RecordFiles {
     Notices& notices_;
     Env& env_;
     const Directory& dir_;
-    // The record file an editor's read found (see forEditing): a version check against offsets
-    // into another file would compare offsets of two different files.
-    mutable std::optional<FileId> editedRecords_;
 };
 
 }  // namespace klio::kb

@@ -1,5 +1,6 @@
 #include "kb/teststore.h"
 
+#include <algorithm>
 #include <array>
 
 namespace klio {
@@ -126,13 +127,19 @@ bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves,
                             std::vector<CatalogueCode>* leftOut) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].record.write(records[i], codec_);
-    return files_.commitBatch(
+    std::vector<bool> keep(saves.size(), true);
+    const Commit result = files_.commitIfUnchanged(
         records,
+        [&](const TSpravDict& onDisk, const kb::VersionCheck& check) {
+            // Checked under the store's lock, which every save holds: an entry that names
+            // another version than the one read is another program's newer save.
+            for (std::size_t i = 0; i < saves.size(); ++i)
+                keep[i] = stillStored(onDisk, saves[i], check);
+            return true;
+        },
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i) {
-                // Checked under the store's lock, as in LessonStore::appendLessons.
-                if (saves[i].expected &&
-                    testVersion(onDisk, saves[i].record.code) != *saves[i].expected) {
+                if (!keep[i]) {
                     if (leftOut) leftOut->push_back(saves[i].record.code);
                     continue;
                 }
@@ -141,37 +148,43 @@ bool TestStore::appendTests(TSpravDict& index, const std::vector<Save>& saves,
             }
         },
         index);
-}
-
-kb::Version TestStore::testVersion(const TSpravDict& index, CatalogueCode code) {
-    const auto entry = findTest(index, code);
-    if (!entry) return {};
-    return {index.value(*entry).value()};
-}
-
-TestStore::ForEditing TestStore::testForEditing(CatalogueCode code) const {
-    return files_.forEditing<TypeTest>(
-        [&](const TSpravDict& index) { return findTest(index, code); }, codec_);
+    return result == Commit::Stored;
 }
 
 TestStore::Commit TestStore::appendTestsIfUnchanged(TSpravDict& index,
-                                                    const std::vector<Save>& saves) {
+                                                    const std::vector<Save>& saves,
+                                                    std::vector<kb::Version>* saved) {
     std::vector<std::string> records(saves.size());
     for (std::size_t i = 0; i < saves.size(); ++i) saves[i].record.write(records[i], codec_);
     return files_.commitIfUnchanged(
         records,
-        [&](const TSpravDict& onDisk) {
-            for (const Save& save : saves)
-                if (save.expected && testVersion(onDisk, save.record.code) != *save.expected)
-                    return false;
-            return true;
+        [&](const TSpravDict& onDisk, const kb::VersionCheck& check) {
+            return std::all_of(saves.begin(), saves.end(),
+                               [&](const Save& save) { return stillStored(onDisk, save, check); });
         },
         [&](TSpravDict& onDisk, const std::vector<std::uint32_t>& offsets) {
             for (std::size_t i = 0; i < saves.size(); ++i)
                 pointAt(onDisk, saves[i].record, IntDWORD(offsets[i]), saves[i].oldHard,
                         saves[i].oldReady);
         },
-        index);
+        index, saved);
+}
+
+bool TestStore::stillStored(const TSpravDict& onDisk, const Save& save,
+                            const kb::VersionCheck& check) {
+    return !save.expected ||
+           check.stillNames(*save.expected, testVersion(onDisk, save.record.code).offset);
+}
+
+kb::Version TestStore::testVersion(const TSpravDict& index, CatalogueCode code) {
+    const auto entry = findTest(index, code);
+    if (!entry) return {};
+    return {index.value(*entry).value(), {}};
+}
+
+TestStore::ForEditing TestStore::testForEditing(CatalogueCode code) const {
+    return files_.forEditing<TypeTest>(
+        [&](const TSpravDict& index) { return findTest(index, code); }, codec_);
 }
 
 bool TestStore::removeTest(CatalogueCode code) {

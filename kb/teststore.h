@@ -109,9 +109,12 @@ class TestStore {
     // appendTests, checked under the lock against each save's `expected` version: Changed
     // (nothing written) when any test was stored by someone else since it was read.
     using Commit = kb::RecordFiles::Commit;
-    Commit appendTestsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves);
+    // `saved`, when given, gets the version each save now is.
+    Commit appendTestsIfUnchanged(TSpravDict& index, const std::vector<Save>& saves,
+                                  std::vector<kb::Version>* saved = nullptr);
 
-    // The version of the test `index` names (its entry under any flags).
+    // Where the test's entry in `index` (under any flags) points (no bytes: what a reader of
+    // the record file found there is in ForEditing).
     static kb::Version testVersion(const TSpravDict& index, CatalogueCode code);
     // The test as an editor opens it, read from the index on disk now, with its version.
     using ForEditing = kb::RecordFiles::ForEditing<TypeTest>;
@@ -125,6 +128,10 @@ class TestStore {
                                           bool hard) const;
 
   private:
+    // Under the store's lock: the save expects no version, or its entry on disk still names
+    // the one it expects.
+    static bool stillStored(const TSpravDict& onDisk, const Save& save,
+                            const kb::VersionCheck& check);
     kb::RecordFiles files_;
     TextCodec codec_;
 };

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base_access.h"
 #include "kb/compaction.h"
 #include "kb/env.h"
 #include "kb/kb_lock.h"
@@ -65,8 +66,7 @@ int runCompact(Io& io, const KnowledgeDir& kd) {
     // A run of its own: it first finishes an interrupted compaction.
     kb::KnowledgeBaseLock lock(env, dir);
     if (!kb::startRun(lock, env, dir)) {
-        io.err << "kliokb: база знаний занята другой программой или не открывается; сжатие не "
-                  "начато\n";
+        io.err << "kliokb: сжатие не начато: " << app::startRefusal(dir) << '\n';
         return kFailure;
     }
 

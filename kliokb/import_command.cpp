@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "app/base_access.h"
 #include "app/knowledge_base.h"
 #include "kb/compaction.h"
 #include "kb/env.h"
@@ -160,8 +161,7 @@ int runImport(Io& io, const KnowledgeDir& kd, std::string_view text, const std::
     }
     app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kd.env, std::move(*dir));
     if (!kb.startRun()) {
-        io.err << "kliokb: " << kCatalogueFile
-               << ": база знаний занята (идёт сжатие) или не открывается\n";
+        io.err << "kliokb: " << app::startRefusal(kb.directory()) << '\n';
         return kFailure;
     }
     // Planned again now that the base is held as a run holds it: what another program did in

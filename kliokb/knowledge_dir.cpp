@@ -1,8 +1,6 @@
 #include "kliokb/knowledge_dir.h"
 
-#include <cerrno>
-#include <cstring>
-
+#include "app/base_access.h"
 #include "app/command_line.h"
 #include "kb/kb_lock.h"
 
@@ -18,18 +16,13 @@ std::optional<kb::Directory> openKnowledgeDir(const std::string& directory, bool
 std::optional<ReadingHold> ReadingHold::take(Io& io, const KnowledgeDir& kd) {
     auto lock = std::make_unique<kb::HeldLock>(
         kd.env, kd.dir, kb::kCatalogueFile, kb::LockKind::Shared, kb::kKnowledgeBaseLockOffset, 1);
-    if (lock->missing()) {
+    if (lock->locked()) return ReadingHold(std::move(lock));
+    // A name that is there but opens as nothing (a link to nothing) is not a missing base.
+    if (lock->missing() && !kd.env.exists(kd.dir, kb::kCatalogueFile))
         io.err << "kliokb: здесь нет базы знаний: нет файла predmets.txt\n";
-        return std::nullopt;
-    }
-    if (!lock->locked()) {
-        if (lock->fd() < 0)
-            io.err << "kliokb: не могу открыть файл predmets.txt: " << std::strerror(errno) << '\n';
-        else
-            io.err << "kliokb: база знаний занята: идёт сжатие, попробуйте позже\n";
-        return std::nullopt;
-    }
-    return ReadingHold(std::move(lock));
+    else
+        io.err << "kliokb: " << app::startRefusal(kd.dir) << '\n';
+    return std::nullopt;
 }
 
 }  // namespace klio::kliokb

@@ -50,7 +50,7 @@ class Gathered {
         const CatalogueCode code = childCode(Level::Lesson, topic, planned.slot);
         name(Level::Lesson, code, node.name, planned.added, added.lessons);
         if (planned.storeText) {
-            lessons.push_back({code, *node.text, kb::Version{planned.readAt}});
+            lessons.push_back({code, *node.text, planned.readAt});
             updatedLessons += !planned.added;
         }
         for (std::size_t k = 0; k < node.tests.size(); ++k)
@@ -63,8 +63,7 @@ class Gathered {
         if (!planned.store) return;
         TypeTest record = *node.record;
         record.code = code;
-        tests.push_back(
-            {std::move(record), planned.oldHard, planned.oldReady, kb::Version{planned.readAt}});
+        tests.push_back({std::move(record), planned.oldHard, planned.oldReady, planned.readAt});
         updatedTests += !planned.added;
     }
 };

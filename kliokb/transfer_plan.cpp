@@ -83,9 +83,10 @@ class Planner {
         plan_.added.lessons += planned.added;
         const CatalogueCode code = childCode(Level::Lesson, topic, planned.slot);
         if (node.text) {
-            const StoredLesson stored = base_.lesson(code);
+            StoredLesson stored = base_.lesson(code);
             planned.storeText = !stored.text || stored.text->lines() != node.text->lines();
-            if (stored.indexed) planned.readAt = stored.offset;
+            // Kept only for a text that is written (it holds the stored text's bytes).
+            if (planned.storeText) planned.readAt = std::move(stored.version);
             plan_.updated.lessons += planned.storeText && !planned.added;
         }
         planned.tests = place<TransferTest, ImportPlan::Test>(Level::Test, code, node.tests,
@@ -98,10 +99,9 @@ class Planner {
         if (planned.slot < 0) return;
         plan_.added.tests += planned.added;
         if (!node.record) return;
-        const StoredTest stored = base_.test(childCode(Level::Test, lesson, planned.slot));
+        StoredTest stored = base_.test(childCode(Level::Test, lesson, planned.slot));
         planned.oldHard = stored.keyHard;
         planned.oldReady = stored.keyReady;
-        if (stored.indexed) planned.readAt = stored.offset;
         if (stored.record) {
             TypeTest asKeyed = *stored.record;
             asKeyed.hard = stored.keyHard;
@@ -110,6 +110,7 @@ class Planner {
         } else {
             planned.store = true;
         }
+        if (planned.store) planned.readAt = std::move(stored.version);
         plan_.updated.tests += planned.store && !planned.added;
     }
 

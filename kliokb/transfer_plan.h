@@ -26,9 +26,10 @@ struct ImportPlan {
         int slot = 0;
         bool added = false;  // the catalogue gets it (in that slot, the first free one)
     };
-    // Where a stored text's or record's entry pointed when planned (nullopt: it had none):
-    // what the write checks, under the store's lock, that no other program changed since.
-    using ReadAt = std::optional<std::uint32_t>;
+    // The version a stored text's or record's entry named when planned (its offset nullopt:
+    // it had none): what the write checks, under the store's lock, that no other program
+    // changed since, compactions included.
+    using ReadAt = kb::Version;
     struct Test : Node {
         bool store = false;  // a new record is appended
         ReadAt readAt;

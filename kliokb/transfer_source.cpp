@@ -13,9 +13,11 @@ namespace {
 constexpr const char* kCatalogueFile = kb::kCatalogueFile;
 
 template <typename Record>
-std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset) {
+std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std::uint32_t offset,
+                               kb::Version* version = nullptr) {
+    if (version) *version = kb::Version{offset, {}};
     if (!records) return std::nullopt;
-    return kb::RecordFiles::recordAt<Record>(*records, offset, TextCodec::identity());
+    return kb::RecordFiles::recordAt<Record>(*records, offset, TextCodec::identity(), version);
 }
 
 // The store's index and the record file it belongs to, read together as every reader reads
@@ -68,8 +70,8 @@ StoredLesson StoredBase::lesson(CatalogueCode code) const {
     const auto entry = LessonStore::findLesson(lessonIndex_, code);
     if (!entry) return found;
     found.indexed = true;
-    found.offset = lessonIndex_.value(*entry).value();
-    found.text = recordAt<TStringArray>(lessonRecords_, found.offset);
+    found.text =
+        recordAt<TStringArray>(lessonRecords_, lessonIndex_.value(*entry).value(), &found.version);
     return found;
 }
 
@@ -81,8 +83,8 @@ StoredTest StoredBase::test(CatalogueCode code) const {
     found.indexed = true;
     found.keyHard = (key & kHardBit) != 0 ? 1 : 0;
     found.keyReady = (key & kReadyBit) != 0 ? 1 : 0;
-    found.offset = testIndex_.value(*entry).value();
-    found.record = recordAt<TypeTest>(testRecords_, found.offset);
+    found.record =
+        recordAt<TypeTest>(testRecords_, testIndex_.value(*entry).value(), &found.version);
     return found;
 }
 

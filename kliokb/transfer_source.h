@@ -9,6 +9,7 @@
 #include "kb/catalogue.h"
 #include "kb/env.h"
 #include "kb/spravdict.h"
+#include "kb/store_files.h"
 #include "kb/stringarray.h"
 #include "kb/teststore.h"
 #include "kliokb/io.h"
@@ -18,13 +19,13 @@ namespace klio::kliokb::transfer {
 
 struct StoredLesson {
     bool indexed = false;
-    std::uint32_t offset = 0;          // where the entry points, when indexed
+    kb::Version version;               // what the entry names, when indexed
     std::optional<TStringArray> text;  // none when not indexed or when the record is damaged
 };
 
 struct StoredTest {
     bool indexed = false;
-    std::uint32_t offset = 0;  // where the entry points, when indexed
+    kb::Version version;  // what the entry names, when indexed
     // The flags the test's entry is keyed under: what a rating test goes by, and what the next
     // save finds the entry with.
     std::uint16_t keyHard = 0;

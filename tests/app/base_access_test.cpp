@@ -41,7 +41,9 @@ TEST_P(BaseAccess, NamesTheFileAndTheCause) {
         if (got != want) std::fprintf(stderr, "got \"%s\"\n", got.c_str());
         const std::string refusal = startRefusal(here);
         return got == want &&
-               (fault ? refusal == *fault : refusal.find("сжимает") != std::string::npos);
+               (fault ? refusal == *fault
+                      : refusal.find("другая программа заблокировала файл predmets.txt") !=
+                            std::string::npos);
     }));
     ::chmod(".", 0755);
 }

@@ -4,6 +4,7 @@
 #include "app/lesson_draft.h"
 #include "app/test_draft.h"
 #include "fixture.h"
+#include "kb/compaction.h"
 
 namespace klio::app::test {
 namespace {
@@ -196,6 +197,53 @@ TEST_P(DraftTest, ASaveOverAVersionStoredSinceTheReadIsRefusedUnlessOverwriting)
     EXPECT_EQ(ta.save({.time = "10"}, true), TestDraft::Save::Saved);
     EXPECT_EQ(kb->testStore().test(test)->time, 10);
     EXPECT_EQ(kb->testStore().loadIndex().count(), 1u) << "one entry for the test";
+}
+
+// A compaction between an editor's read and its save moves every record. Another author's
+// version that it moves to the very offset the editor read is not taken for the one read.
+TEST_P(DraftTest, AVersionACompactionMovedOntoTheOffsetReadIsNotTakenForTheOneRead) {
+    writeLessonAndTest();  // each at offset 0 of its record file
+    const CatalogueCode test = lesson | 0x0001;
+    LessonDraft lessonAuthor(*kb, lesson);
+    TestDraft testAuthor(*kb, test);
+    ASSERT_TRUE(LessonDraft(*kb, lesson).save("the other's"));
+    ASSERT_EQ(TestDraft(*kb, test).save({.time = "20"}), TestDraft::Save::Saved);
+    ASSERT_EQ(compactStore(StoreKind::Lessons, kb::systemEnv(), kb->directory()),
+              CompactResult::Done);
+    ASSERT_EQ(compactStore(StoreKind::Tests, kb::systemEnv(), kb->directory()),
+              CompactResult::Done);
+    ASSERT_EQ(LessonStore::lessonVersion(kb->lessonStore().loadIndex(), lesson).offset, 0u);
+    ASSERT_EQ(TestStore::testVersion(kb->testStore().loadIndex(), test).offset, 0u);
+
+    EXPECT_EQ(lessonAuthor.store("the author's"), DraftSave::Changed);
+    EXPECT_EQ(testAuthor.save({.time = "10"}), TestDraft::Save::Changed);
+    EXPECT_EQ(linesToText(*storedLesson()), "the other's");
+    EXPECT_EQ(kb->testStore().test(test)->time, 20);
+}
+
+// The version an editor read, moved by a compaction and changed by no one, is still the one
+// read: the save goes through without asking.
+TEST_P(DraftTest, AnUnchangedVersionMovedByACompactionIsSavedWithoutAsking) {
+    writeLessonAndTest();
+    const CatalogueCode test = lesson | 0x0001;
+    // The versions read lie past a dead record, so the compaction moves them to offset 0.
+    ASSERT_TRUE(LessonDraft(*kb, lesson).save("second"));
+    ASSERT_EQ(TestDraft(*kb, test).save({.time = "20"}), TestDraft::Save::Saved);
+    LessonDraft lessonAuthor(*kb, lesson);
+    TestDraft testAuthor(*kb, test);
+    ASSERT_EQ(compactStore(StoreKind::Lessons, kb::systemEnv(), kb->directory()),
+              CompactResult::Done);
+    ASSERT_EQ(compactStore(StoreKind::Tests, kb::systemEnv(), kb->directory()),
+              CompactResult::Done);
+    ASSERT_EQ(LessonStore::lessonVersion(kb->lessonStore().loadIndex(), lesson).offset, 0u);
+
+    EXPECT_EQ(lessonAuthor.store("third"), DraftSave::Saved);
+    EXPECT_EQ(testAuthor.save({.time = "30"}), TestDraft::Save::Saved);
+    EXPECT_EQ(linesToText(*storedLesson()), "third");
+    EXPECT_EQ(kb->testStore().test(test)->time, 30);
+    // The next save checks against the version just saved.
+    EXPECT_EQ(testAuthor.save({.time = "40"}), TestDraft::Save::Saved);
+    EXPECT_TRUE(notices.seen.empty());
 }
 
 // A lesson or test whose record cannot be read offers no empty text to save over it.

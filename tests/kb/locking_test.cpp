@@ -279,7 +279,7 @@ TEST_F(LockingTest, AnEditorsSaveAfterACompactionIsNeverTakenForUnchanged) {
     auto index = author.loadIndex();
     ASSERT_TRUE(author.appendLesson(index, lesson, textToLines("first")));  // at offset 0
     const auto read = author.lessonForEditing(lesson);
-    ASSERT_EQ(read.version, std::optional<std::uint32_t>(0));
+    ASSERT_EQ(read.version.offset, std::optional<std::uint32_t>(0));
 
     LessonStore other(notices, state, TextCodec::identity(), kb::systemEnv(), here());
     auto otherIndex = other.loadIndex();
@@ -289,13 +289,14 @@ TEST_F(LockingTest, AnEditorsSaveAfterACompactionIsNeverTakenForUnchanged) {
               std::optional<std::uint32_t>(0))
         << "the other's version moved to the offset the author read";
 
-    LessonStore::Save save{lesson, textToLines("the author's"), kb::Version{read.version}};
+    LessonStore::Save save{lesson, textToLines("the author's"), read.version};
     EXPECT_EQ(author.appendLessonsIfUnchanged(index, {save}), LessonStore::Commit::Changed);
     EXPECT_EQ(other.lessonText(lesson)->at(0), "the other's");
-    // Asked, the author may overwrite; the next save checks against the file saved into.
+    // Asked, the author may overwrite; the next save checks against the version saved.
     save.expected.reset();
-    ASSERT_EQ(author.appendLessonsIfUnchanged(index, {save}), LessonStore::Commit::Stored);
-    save.expected = LessonStore::lessonVersion(index, lesson);
+    std::vector<kb::Version> saved;
+    ASSERT_EQ(author.appendLessonsIfUnchanged(index, {save}, &saved), LessonStore::Commit::Stored);
+    save.expected = saved.front();
     save.lines = textToLines("again");
     EXPECT_EQ(author.appendLessonsIfUnchanged(index, {save}), LessonStore::Commit::Stored);
 }

@@ -18,9 +18,11 @@
 #include "kliokb/commands.h"
 #include "kliokb/exit_status.h"
 #include "tests/kliokb/program_run.h"
+#include "tests/kliokb/transfer_fixtures.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/unprivileged.h"
 
 namespace klio::kliokb {
 namespace {
@@ -444,20 +446,58 @@ TEST(CheckAlone, RandomAndCutFilesAreReportedNotFatal) {
     }
 }
 
-TEST(CheckAlone, CannotReadABaseWithoutCatalogueOrWhileACompactionHoldsIt) {
+TEST(CheckAlone, CannotReadABaseWithoutCatalogue) {
     ScopedTempDir dir(ScopedTempDir::Enter);
     CheckRun run = checkHere();
     EXPECT_EQ(run.status, kUnusable);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("нет файла predmets.txt"), std::string::npos) << run.err;
+}
 
-    writeBytes("predmets.txt", std::string(179320, 0));
-    const auto here = kb::Directory::open(".");
-    kb::KnowledgeBaseLock compaction(kb::systemEnv(), *here);
-    ASSERT_TRUE(compaction.tryExclusive());
-    run = checkHere();
-    EXPECT_EQ(run.status, kUnusable);
-    EXPECT_NE(run.err.find("идёт сжатие"), std::string::npos) << run.err;
+// A catalogue a reader cannot use is named with the real cause, the same for checking and for
+// importing: held by another program, or not readable at all (never taken for a busy base).
+// Run as a student would, as nobody under root.
+TEST(CheckAlone, ACatalogueThatCannotBeUsedIsNamedWithItsCause) {
+    const auto catalogue = [] { writeBytes("predmets.txt", std::string(179320, 0)); };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool held;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {"held by another program", catalogue, true,
+         "База знаний занята: другая программа заблокировала файл predmets.txt, попробуйте "
+         "позже"},
+        {"unreadable",
+         [&] {
+             catalogue();
+             ::chmod("predmets.txt", 0);
+         },
+         false, "Файл predmets.txt не открывается: нет прав доступа"},
+        {"a directory", [] { fs::create_directory("predmets.txt"); }, false,
+         "Файл predmets.txt не открывается: это каталог, а не файл"},
+        {"a link to nothing", [] { fs::create_symlink("gone", "predmets.txt"); }, false,
+         "Файл predmets.txt — ссылка на файл, которого нет"},
+    };
+    for (const Case& c : cases) {
+        ScopedTempDir dir(ScopedTempDir::Enter);
+        ::chmod(".", 0755);
+        c.make();
+        const auto here = kb::Directory::open(".");
+        ASSERT_TRUE(here);
+        kb::KnowledgeBaseLock other(kb::systemEnv(), *here);
+        if (c.held) ASSERT_TRUE(other.tryExclusive()) << c.what;
+        const std::string want = "kliokb: " + c.said + "\n";
+        EXPECT_TRUE(asUnprivileged([&] {
+            const CheckRun check = checkHere();
+            const Captured import = importHere("# Предмет: Физика\n");
+            if (check.err != want) std::fprintf(stderr, "check: %s", check.err.c_str());
+            if (import.err != want) std::fprintf(stderr, "import: %s", import.err.c_str());
+            return check.status == kUnusable && check.err == want && check.out.empty() &&
+                   import.status == kFailure && import.err == want;
+        })) << c.what;
+    }
 }
 
 // The program itself: its exit status on the demo base, on a damaged copy and on no base.

@@ -10,6 +10,7 @@
 
 #include "app/knowledge_base.h"
 #include "common/codepage.h"
+#include "kb/compaction.h"
 #include "kb/kb_lock.h"
 #include "kliokb/exit_status.h"
 #include "kliokb/transfer_apply.h"
@@ -221,6 +222,15 @@ TEST_F(ImportTest, AloneWithTheBaseItCompactsTheStoresItChanged) {
     EXPECT_EQ(std::filesystem::file_size("test.txt"), liveTests);
 }
 
+// A stored text that does not read (its record cut off) is replaced by the file's, not kept as
+// if another program had saved it.
+TEST_F(ImportTest, ReplacesATextWhoseRecordIsDamaged) {
+    std::filesystem::resize_file("urok.txt", 1);
+    const Captured run = importHere(kLenses + "Текст:\n> Из файла\n");
+    EXPECT_EQ(run.status, kSuccess) << run.err;
+    EXPECT_NE(testing::exportHere().out.find("> Из файла"), std::string::npos);
+}
+
 TEST_F(ImportTest, ReadsWhatEditorsMakeOfTheFileAndFillsFieldsLeftOut) {
     const std::string file = "\xEF\xBB\xBF<!-- правлено вручную -->\r\n" + kLenses +
                              "Текст:\r\n>без пробела\r\n>  два пробела\r\n> упр.␁␟␡\t\r\n"
@@ -299,8 +309,14 @@ TEST(ImportIntoEmptyDirectory, AStoppedImportSaysWhatWasWrittenAndARerunComplete
 }
 
 // Two authors, one lesson: a text and a test saved by another program after the import read
-// them are left as that program saved them, and said so; the rest of the file is stored.
-TEST_F(ImportTest, ATextSavedByAnotherProgramMeanwhileIsNotOverwritten) {
+// them are left as that program saved them, and said so; the rest of the file is stored. A
+// compaction after those saves changes none of that: it moves the other program's versions
+// onto the very offsets the import read them at, and moves the text of "Призмы", which no one
+// changed and which is still replaced.
+class ImportMeanwhileTest : public ImportTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ImportMeanwhileTest, ATextSavedByAnotherProgramMeanwhileIsNotOverwritten) {
+    const bool compacted = GetParam();
     const std::string file = kLenses + "Текст:\n> Из файла\n" + kTestsOfLenses +
                              "### Урок: Призмы\nТекст:\n> Призмы из файла\n";
     const transfer::ParsedTransfer parsed = transfer::readTransfer(file);
@@ -319,22 +335,39 @@ TEST_F(ImportTest, ATextSavedByAnotherProgramMeanwhileIsNotOverwritten) {
     app::KnowledgeBase kb(app::Edition::Text, notices, refresh, state, kb::systemEnv(),
                           testing::openHere());
     const CatalogueCode lenses = code::make(0, 0, 0);
+    const CatalogueCode prisms = code::make(0, 0, 1);
+    const CatalogueCode test1 = code::make(0, 0, 0, 0);
     TSpravDict index;
     const TStringArray theirs = textToLines(cp::utf8ToCp866("Текст другого автора"));
     ASSERT_TRUE(kb.lessonStore().appendLesson(index, lenses, theirs));
-    TypeTest test = *kb.testStore().test(code::make(0, 0, 0, 0));
+    TypeTest test = *kb.testStore().test(test1);
     test.hint = textToLines(cp::utf8ToCp866("Другая подсказка"));
     ASSERT_TRUE(kb.testStore().appendTest(index, test, test.hard, test.ready));
+    if (compacted) {
+        ASSERT_EQ(compactStore(StoreKind::Lessons, kb::systemEnv(), kb.directory()),
+                  CompactResult::Done);
+        ASSERT_EQ(compactStore(StoreKind::Tests, kb::systemEnv(), kb.directory()),
+                  CompactResult::Done);
+        const auto& planned = plan.subjects[0].topics[0].lessons;
+        const TSpravDict lessonIndex = kb.lessonStore().loadIndex();
+        ASSERT_EQ(LessonStore::lessonVersion(lessonIndex, lenses).offset, planned[0].readAt.offset);
+        ASSERT_EQ(TestStore::testVersion(kb.testStore().loadIndex(), test1).offset,
+                  planned[0].tests[0].readAt.offset);
+        ASSERT_NE(LessonStore::lessonVersion(lessonIndex, prisms).offset, planned[1].readAt.offset);
+    }
 
     transfer::ImportDone done;
     ASSERT_TRUE(transfer::applyImport(kb, notices, parsed.base, plan, {}, done)) << err.str();
     EXPECT_EQ(done.keptLessons, std::vector<CatalogueCode>{lenses});
-    EXPECT_EQ(done.keptTests, std::vector<CatalogueCode>{code::make(0, 0, 0, 0)});
+    EXPECT_EQ(done.keptTests, std::vector<CatalogueCode>{test1});
     EXPECT_EQ(kb.lessonStore().lessonText(lenses), theirs);
-    EXPECT_EQ(kb.testStore().test(code::make(0, 0, 0, 0))->hint, test.hint);
-    EXPECT_EQ(kb.lessonStore().lessonText(code::make(0, 0, 1)),
-              textToLines(cp::utf8ToCp866("Призмы из файла")));
+    EXPECT_EQ(kb.testStore().test(test1)->hint, test.hint);
+    EXPECT_EQ(kb.lessonStore().lessonText(prisms), textToLines(cp::utf8ToCp866("Призмы из файла")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Import, ImportMeanwhileTest, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "CompactedMeanwhile" : "NotCompacted";
+});
 
 }  // namespace
 }  // namespace klio::kliokb
