@@ -487,7 +487,9 @@ TEST(CheckAlone, ACatalogueThatCannotBeUsedIsNamedWithItsCause) {
         const auto here = kb::Directory::open(".");
         ASSERT_TRUE(here);
         kb::KnowledgeBaseLock other(kb::systemEnv(), *here);
-        if (c.held) ASSERT_TRUE(other.tryExclusive()) << c.what;
+        if (c.held) {
+            ASSERT_TRUE(other.tryExclusive()) << c.what;
+        }
         const std::string want = "kliokb: " + c.said + "\n";
         EXPECT_TRUE(asUnprivileged([&] {
             const CheckRun check = checkHere();
