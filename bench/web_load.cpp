@@ -377,12 +377,9 @@ int load(int students, int seconds, int thinkMs) {
     const AnswerKey answers = readAnswers(*dir, students);
 
     const std::string log = work + "/klioweb.log";
-    // Every simulated student connects from 127.0.0.1, where a class comes from its own
-    // addresses: the server is told to allow one address as many connections as there are
-    // students.
-    const std::string connections = std::to_string(std::clamp(students, 32, 1000));
-    const pid_t server = spawn(
-        {KLIOWEB_PROGRAM, base, "--listen", "127.0.0.1:0", "--connections", connections}, log);
+    // The server's own limits, as a school runs it. Each page is a connection of its own, so the
+    // one address of every simulated student stays within its limit of open connections.
+    const pid_t server = spawn({KLIOWEB_PROGRAM, base, "--listen", "127.0.0.1:0"}, log);
     const int port = serverPort(log);
     int failures = 0;
     if (port == 0) {

@@ -1,5 +1,6 @@
 // klioweb: the knowledge bases of a directory served to the browsers of a school's network.
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
     const auto fewest = static_cast<unsigned>(2 * *perAddress);
     options.workers = static_cast<int>(
         std::max(std::clamp(std::thread::hardware_concurrency() * 8u, 64u, 256u), fewest));
+    // glibc gives the threads up to eight arenas per core and each keeps what its requests
+    // freed: across a pool this size that doubled the server's memory under a class's load, for
+    // no speed a request could notice. One arena per core.
+    mallopt(M_ARENA_MAX, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     web::WebServer server(options);
     std::string why;
     if (!server.bind(why)) {
