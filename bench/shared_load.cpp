@@ -197,8 +197,7 @@ int authorProcess(const Base& base) {
         if (tests.appendTest(testIndex, testRecord(test, version), 0, 1)) last[test] = version;
     }
     // What the lesson draft does on a save: the lesson store is compacted at the end.
-    state.lessonsTouched = true;
-    const auto compaction = compactTouchedStores(state, kb::systemEnv(), here());
+    const auto compaction = compactStores({StoreKind::Lessons}, kb::systemEnv(), here());
     std::ofstream out("load.last");
     for (const auto& [code, v] : last) out << code << ' ' << v << '\n';
     std::printf("author: %d saves of each kind; compaction %s\n", version,
