@@ -54,7 +54,7 @@ void BM_KeyOnFullDialog(benchmark::State& state) {
     app.redraw();
     std::size_t keys = 0;
     const std::size_t before = counter->written;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         // Typing fills the line; Home empties the view of the change so each key changes cells.
         TEvent e =
             TEvent::key(keys % 40 == 39 ? std::uint16_t{kbHome}
