@@ -30,7 +30,7 @@ CLANG_FORMAT = $(shell command -v clang-format-14 || command -v clang-format)
 CLANG_TIDY_RUN = $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 CXX_SOURCES = $(shell git ls-files '*.cpp' '*.h')
 # Our own folders, so that Qt's generated sources in the build tree are left out.
-TIDY_FOLDERS = common|kb|register|app|tui|textmode|gui|desktop|kliokb|demos|winlaunch|tests|bench|fuzz
+TIDY_FOLDERS = common|kb|register|app|tui|textmode|gui|desktop|kliokb|web|demos|winlaunch|tests|bench|fuzz
 
 # make fuzz SECONDS=N: every fuzz target for N seconds (libFuzzer needs clang).
 FUZZ_BUILD ?= build-fuzz

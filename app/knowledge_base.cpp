@@ -48,8 +48,4 @@ CompactResult KnowledgeBase::compactStore(StoreKind kind, const CompactionProgre
     return klio::compactStore(kind, env_, dir_, progress, failures);
 }
 
-CompactionOutcome KnowledgeBase::compactTouchedStores(const CompactionProgress& progress) {
-    return klio::compactTouchedStores(context_.state, env_, dir_, progress);
-}
-
 }  // namespace klio::app

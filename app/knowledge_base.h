@@ -63,11 +63,10 @@ class KnowledgeBase {
     // end waits for nothing.
     bool moveTo(kb::Directory dir);
 
-    // Compacts one store, or the stores the run touched (taking turns with the saves on each
-    // store's writers' lock; the run's own lock is not needed).
+    // Compacts one store (taking turns with the saves on its writers' lock; the run's own lock
+    // is not needed). The stores a run touched are compacted by app::compactTouchedStores.
     CompactResult compactStore(StoreKind kind, const CompactionProgress& progress = {},
                                std::vector<std::string>* failures = nullptr);
-    CompactionOutcome compactTouchedStores(const CompactionProgress& progress = {});
 
     // What the compaction at the end of the run did, for the edition to tell once its user
     // interface is gone.

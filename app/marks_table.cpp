@@ -1,6 +1,7 @@
 #include "app/marks_table.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/codepage.h"
 
@@ -147,7 +148,7 @@ std::array<int, 4> markCounts(const std::vector<int>& marks) {
 std::string meanText(std::optional<double> mean) {
     if (!mean) return {};
     // Tenths, rounded half up: the marks are small positive numbers.
-    const int tenths = static_cast<int>(*mean * 10 + 0.5);
+    const int tenths = static_cast<int>(std::lround(*mean * 10));
     return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10);
 }
 

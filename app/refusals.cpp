@@ -112,4 +112,51 @@ Notice tooFewTests() {
     return notice(kAttention, kText, kText, "Дефицит", WinIcon::Exclamation);
 }
 
+std::optional<Notice> studyRefused(StudyPlan::Refusal refusal) {
+    switch (refusal) {
+        case StudyPlan::Refusal::NotReady: {
+            constexpr const char* kText = "Этот урок пока не готов к встрече с Вами";
+            return notice(kAttention, kText, kText, "К сведению...", WinIcon::Information);
+        }
+        case StudyPlan::Refusal::NothingChosen:
+            return notice(kAttention, "А не выбрали бы Вы хоть что-нибудь, а?",
+                          "Не задан вид работы или предметная область", "Конкретизируйте выбор",
+                          WinIcon::Exclamation);
+        case StudyPlan::Refusal::None:
+            break;
+    }
+    return std::nullopt;
+}
+
+Notice viewerMissing() {
+    // The text edition shows lessons in its own window.
+    return notice("", "", "Программа просмотра уроков \"viewer\" не найдена", std::nullopt,
+                  WinIcon::Stop);
+}
+
+Notice lessonNotShown() {
+    return notice("", "",
+                  "Урок не удалось показать: нет места для его файла или программа просмотра не "
+                  "запускается",
+                  std::nullopt, WinIcon::Stop);
+}
+
+Notice badTestTime() {
+    constexpr const char* kText = "Время для теста задано не верно.";
+    return notice(kAttention, kText, kText, std::nullopt, WinIcon::Exclamation);
+}
+
+Notice tooBigForEditor(bool test) {
+    // The desktop edition's editors take any stored length.
+    return notice(kAttention,
+                  test ? "Тест слишком велик для редактора." : "Урок слишком велик для редактора.",
+                  "", std::nullopt, WinIcon::Exclamation);
+}
+
+std::optional<Notice> exportRefused(CatalogueCode chosen) {
+    // Only the desktop edition exports; kliokb names what it exports on its command line.
+    if (code::hasSubject(chosen)) return std::nullopt;
+    return notice("", "", "Не указана предметная область", std::nullopt, WinIcon::Stop);
+}
+
 }  // namespace klio::app::refusals

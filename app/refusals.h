@@ -1,12 +1,14 @@
 #pragma once
-// Every refusal of the selection, of OK and of the test run, in both editions' words: what the
-// text edition's panel and the desktop edition's main dialog say when a rule says no. The rules
-// decide; the editions only show the notice.
+// Every refusal of the selection, of OK, of the test run, of study, of the authoring windows and
+// of export, in both editions' words: what the text edition's panel and the desktop edition's
+// main dialog say when a rule says no. The rules decide; the editions only show the notice. A
+// refusal only one edition can meet has the other edition's words empty.
 
 #include <optional>
 #include <string>
 
 #include "app/selection.h"
+#include "app/study.h"
 #include "common/notices.h"
 
 namespace klio::app::refusals {
@@ -25,5 +27,20 @@ Notice nothingToDevelop();
 Notice noStudent();
 // Fewer ready tests of the wanted difficulty than a run puts.
 Notice tooFewTests();
+
+// Study refused by its plan; nullopt for StudyPlan::Refusal::None.
+std::optional<Notice> studyRefused(StudyPlan::Refusal refusal);
+// The desktop edition's lesson viewer program is not installed.
+Notice viewerMissing();
+// A lesson's file for the viewer could not be written, or the viewer did not start.
+Notice lessonNotShown();
+
+// A test's time limit that is not a number of seconds from 1 up.
+Notice badTestTime();
+// A stored lesson (or test) longer than the text edition's editor holds.
+Notice tooBigForEditor(bool test);
+
+// Export of the chosen lessons: refused while no subject is chosen.
+std::optional<Notice> exportRefused(CatalogueCode chosen);
 
 }  // namespace klio::app::refusals

@@ -200,7 +200,7 @@ void compactionAgainstReference(benchmark::State& st, StoreKind kind) {
     fs::current_path(work);
     const kb::Directory workDir = here();
     double compactSeconds = 0, referenceSeconds = 0;
-    for (auto _ : st) {
+    for ([[maybe_unused]] auto _ : st) {
         st.PauseTiming();
         restore();
         ::sync();
@@ -258,7 +258,7 @@ void BM_IndexLoad27000(benchmark::State& st) {
     ProgramState state;
     TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), dir);
     tests.saveIndex(fullTestIndex());
-    for (auto _ : st) {
+    for ([[maybe_unused]] auto _ : st) {
         auto index = tests.loadIndex();
         benchmark::DoNotOptimize(index.count());
     }
@@ -272,7 +272,7 @@ void BM_IndexSave27000(benchmark::State& st) {
     ProgramState state;
     TestStore tests(notices, state, TextCodec::identity(), kb::systemEnv(), dir);
     const auto index = fullTestIndex();
-    for (auto _ : st) benchmark::DoNotOptimize(tests.saveIndex(index));
+    for ([[maybe_unused]] auto _ : st) benchmark::DoNotOptimize(tests.saveIndex(index));
 }
 BENCHMARK(BM_IndexSave27000)->Unit(benchmark::kMicrosecond);
 

@@ -109,7 +109,7 @@ void reportAgainstReference(benchmark::State& st, CatalogueCode choice, const ch
     FullKnowledgeBase kb;
     kb.state.currentCode = choice;
     double report = 0, reference = 0;
-    for (auto _ : st) {
+    for ([[maybe_unused]] auto _ : st) {
         const auto t0 = std::chrono::steady_clock::now();
         auto lines = buildProgressReport(*kb.journal, *kb.catalogue, kb.state);
         benchmark::DoNotOptimize(lines);

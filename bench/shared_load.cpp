@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -137,9 +139,8 @@ int studentProcess(int n, const Base& base, int rounds, int thinkMs) {
     Catalogue& catalogue = session.catalogue();
     std::vector<long> micros;
     for (int round = 0; round < rounds; ++round) {
-        auto backend = std::make_unique<tui::HeadlessBackend>();
-        tui::HeadlessBackend& h = *backend;
-        tui::TApplication app(std::move(backend));
+        tui::TApplication app(std::make_unique<tui::HeadlessBackend>());
+        auto& h = static_cast<tui::HeadlessBackend&>(app.backend());
         Clock::time_point last = Clock::now();
         auto step = [&](std::uint16_t key) {
             // A student reads and thinks before a key: that pause is not the key's time.
@@ -197,8 +198,7 @@ int authorProcess(const Base& base) {
         if (tests.appendTest(testIndex, testRecord(test, version), 0, 1)) last[test] = version;
     }
     // What the lesson draft does on a save: the lesson store is compacted at the end.
-    state.lessonsTouched = true;
-    const auto compaction = compactTouchedStores(state, kb::systemEnv(), here());
+    const auto compaction = compactStores({StoreKind::Lessons}, kb::systemEnv(), here());
     std::ofstream out("load.last");
     for (const auto& [code, v] : last) out << code << ' ' << v << '\n';
     std::printf("author: %d saves of each kind; compaction %s\n", version,
@@ -219,12 +219,21 @@ long percentile(std::vector<long>& v, double p) {
     return v[at];
 }
 
+// Argument `at` as a number; `fallback` when it is missing or not a number.
+int numberArg(int argc, char** argv, int at, int fallback) {
+    if (argc <= at) return fallback;
+    const std::string_view text(argv[at]);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : fallback;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int students = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 15 * 15) : 30;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-    const int thinkMs = argc > 3 ? std::clamp(std::atoi(argv[3]), 0, 10000) : 0;
+    const int students = std::clamp(numberArg(argc, argv, 1, 30), 1, 15 * 15);
+    const int rounds = std::max(1, numberArg(argc, argv, 2, 20));
+    const int thinkMs = std::clamp(numberArg(argc, argv, 3, 0), 0, 10000);
     std::string dir = (std::filesystem::temp_directory_path() / "klio-load-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return 1;
     std::filesystem::current_path(dir);

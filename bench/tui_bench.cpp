@@ -62,7 +62,7 @@ void keysOnFullDialog(benchmark::State& state, bool tab) {
     std::size_t keys = 0;
     const std::size_t before = counter->written;
     const std::uint64_t paintsBefore = app.viewsPainted();
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         // Typing fills the line; Home empties the view of the change so each key changes cells.
         TEvent e =
             tab ? TEvent::key(keys % 2 == 0 ? std::uint16_t{kbTab} : std::uint16_t{kbShiftTab})

@@ -331,10 +331,8 @@ void MainDialog::showBaseInTitle() {
 }
 
 void MainDialog::exportLessons() {
-    if (!code::hasSubject(session_.state.currentCode)) {
-        gui::Message refusal;
-        refusal.text = QStringLiteral("Не указана предметная область");
-        refusal.icon = WinIcon::Stop;
+    if (const auto refused = app::refusals::exportRefused(session_.state.currentCode)) {
+        gui::Message refusal = messageOf(*refused);
         refusal.owner = this;
         session_.messages.show(refusal);
         return;

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
+#include "app/refusals.h"
+#include "desktop/desktop_notices.h"
 #include "desktop/dialog_text.h"
 #include "desktop/ids.h"
 #include "desktop/test_ids.h"
@@ -90,8 +92,9 @@ void MakeTest::save() {
         }
     }
     if (result == app::TestDraft::Save::BadTime) {
-        session_.messages.show({QStringLiteral("Время для теста задано не верно."), std::nullopt,
-                                WinIcon::Exclamation, gui::Buttons::Ok, this});
+        gui::Message refusal = messageOf(app::refusals::badTestTime());
+        refusal.owner = this;
+        session_.messages.show(refusal);
         control(id::kTestTime)->setFocus();
         return;
     }

@@ -183,14 +183,13 @@ CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& di
     return ok ? CompactResult::Done : CompactResult::Failed;
 }
 
-CompactionOutcome compactTouchedStores(const ProgramState& state, kb::Env& env,
-                                       const kb::Directory& dir,
-                                       const CompactionProgress& progress) {
+CompactionOutcome compactStores(std::initializer_list<StoreKind> kinds, kb::Env& env,
+                                const kb::Directory& dir, const CompactionProgress& progress) {
     CompactionOutcome outcome;
-    if (state.testsTouched)
-        outcome.tests = compactStore(StoreKind::Tests, env, dir, progress, &outcome.failures);
-    if (state.lessonsTouched)
-        outcome.lessons = compactStore(StoreKind::Lessons, env, dir, progress, &outcome.failures);
+    for (const StoreKind kind : kinds) {
+        (kind == StoreKind::Tests ? outcome.tests : outcome.lessons) =
+            compactStore(kind, env, dir, progress, &outcome.failures);
+    }
     return outcome;
 }
 

@@ -8,6 +8,7 @@
 // no reader.
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +48,9 @@ struct CompactionOutcome {
     }
 };
 
-// The end of a run: the test store if it was touched, then the lesson store if it was.
-CompactionOutcome compactTouchedStores(const ProgramState& state, kb::Env& env,
-                                       const kb::Directory& dir,
-                                       const CompactionProgress& progress = {});
+// Compacts each store of `kinds` in the order given; the outcome has a result for each of them
+// and none for the others. Which stores a run compacts at its end the application decides.
+CompactionOutcome compactStores(std::initializer_list<StoreKind> kinds, kb::Env& env,
+                                const kb::Directory& dir, const CompactionProgress& progress = {});
 
 }  // namespace klio

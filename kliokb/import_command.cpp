@@ -7,6 +7,7 @@
 
 #include "app/base_access.h"
 #include "app/knowledge_base.h"
+#include "app/run.h"
 #include "kb/compaction.h"
 #include "kb/env.h"
 #include "kb/file_names.h"
@@ -183,7 +184,7 @@ int runImport(Io& io, const KnowledgeDir& kd, std::string_view text, const std::
         return kFailure;
     }
     reportKept(io, kb.catalogue(), done);
-    reportCompaction(io, kb.compactTouchedStores());
+    reportCompaction(io, app::compactTouchedStores(kb));
     io.out << summary(done) << '\n';
     return done.keptLessons.empty() && done.keptTests.empty() ? kSuccess : kFailure;
 }

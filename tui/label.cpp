@@ -18,10 +18,8 @@ void TLabel::draw(Canvas& canvas) {
 
 void TLabel::handleEvent(TEvent& event) {
     if (!link_) return;
-    if (event.what == evMouseDown) {
-        link_->focus();
-        clearEvent(event);
-    } else if (event.what == evKeyDown && hotKeyMatches(*this, event, hotKey(text()))) {
+    if (event.what == evMouseDown ||
+        (event.what == evKeyDown && hotKeyMatches(*this, event, hotKey(text())))) {
         link_->focus();
         clearEvent(event);
     }

@@ -25,12 +25,18 @@ class ScreenBuffer {
     int width() const { return width_; }
     int height() const { return height_; }
     void resize(int width, int height);
-    Cell& at(int x, int y) { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
-    const Cell& at(int x, int y) const { return cells_[static_cast<std::size_t>(y * width_ + x)]; }
+    Cell& at(int x, int y) { return cells_[index(x, y)]; }
+    const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
     // One row as UTF-8 (866 bytes decoded, control bytes shown as their PC glyphs).
     std::string lineUtf8(int y) const;
 
   private:
+    // Row by row, computed in the vector's own index type.
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(x);
+    }
+
     int width_;
     int height_;
     std::vector<Cell> cells_;

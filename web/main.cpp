@@ -180,8 +180,9 @@ int main(int argc, char** argv) {
         server.stop();
     });
     server.run();
-    // run() returned by itself (not through a signal): wake the waiter.
-    pthread_kill(waiter.native_handle(), SIGTERM);
+    // run() returned by itself (not through a signal): wake the waiter. SIGTERM is blocked and
+    // the waiter takes it in sigwait, so it ends no thread.
+    pthread_kill(waiter.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread)
     waiter.join();
     std::cerr << "klioweb: работа завершена\n";
     return 0;

@@ -93,6 +93,13 @@ TEST_P(AttemptTest, ATestThatCannotBeFoundRunsNoCountdownAndIsNeverPassed) {
     EXPECT_FLOAT_EQ(state.runScore, 1.0f);
 }
 
+// The typed answer is judged in the edition's own code page: ё folds only in the desktop's.
+TEST_P(AttemptTest, TheAnswerIsJudgedInTheEditionsCodePage) {
+    Attempt attempt(*kb, oneTest({.name = "T1", .answer = "Ёж"}));
+    EXPECT_EQ(attempt.check(mem("ёж")),
+              GetParam() == Edition::Desktop ? Stage::Correct : Stage::Wrong);
+}
+
 TEST_P(AttemptTest, AnyOfTheFourKeysFindsTheTest) {
     Attempt attempt(*kb, oneTest({.name = "T1", .task = "задание", .hard = true, .ready = false}));
     EXPECT_TRUE(attempt.found());

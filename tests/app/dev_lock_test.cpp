@@ -108,5 +108,20 @@ TEST(Refusals, TheTestRunSaysWhyInEachEditionsWords) {
               (Notice{"Внимание!", tooFewText, tooFewText, "Дефицит", WinIcon::Exclamation}));
 }
 
+TEST(Refusals, StudyAndExportAreRefusedOnlyWhenTheirRuleSaysSo) {
+    EXPECT_FALSE(refusals::studyRefused(StudyPlan::Refusal::None).has_value());
+    for (const auto refusal : {StudyPlan::Refusal::NotReady, StudyPlan::Refusal::NothingChosen}) {
+        const auto n = refusals::studyRefused(refusal);
+        ASSERT_TRUE(n.has_value());
+        EXPECT_FALSE(n->tmText.empty());
+        EXPECT_FALSE(n->winText.empty());
+    }
+    // Only the desktop edition exports, and only with a subject chosen.
+    EXPECT_EQ(refusals::exportRefused(kNoCode),
+              (Notice{"", "", "Не указана предметная область", std::nullopt, WinIcon::Stop}));
+    EXPECT_FALSE(refusals::exportRefused(code::make(0)).has_value());
+    EXPECT_FALSE(refusals::exportRefused(code::make(7, 14, 14, 0)).has_value());
+}
+
 }  // namespace
 }  // namespace klio::app::test

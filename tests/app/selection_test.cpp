@@ -63,6 +63,12 @@ TEST_F(SelectionTest, ALevelNeedsItsParentChosen) {
     EXPECT_EQ(selection->missingParent(Level::Test), Level::Lesson);
     EXPECT_EQ(selection->missingParent(Level::Group), std::nullopt);
     EXPECT_EQ(selection->missingParent(Level::Student), Level::Group);
+    // With nothing chosen each level falls back to its parent, up to the head of its chain.
+    state.currentCode = kNoCode;
+    EXPECT_EQ(selection->missingParent(Level::Test), Level::Lesson);
+    EXPECT_EQ(selection->missingParent(Level::Lesson), Level::Topic);
+    EXPECT_EQ(selection->missingParent(Level::Topic), Level::Subject);
+    EXPECT_EQ(selection->missingParent(Level::Subject), std::nullopt);
 }
 
 TEST_F(SelectionTest, TheCurrentFieldNamesTheLevelInEachEditionsTags) {

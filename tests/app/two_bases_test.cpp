@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/knowledge_base.h"
+#include "app/run.h"
 #include "tests/support/base_dir.h"
 #include "tests/support/recorders.h"
 
@@ -93,8 +94,8 @@ TEST(TwoBases, UsedFromTwoThreadsAtOnceEachHoldsExactlyItsOwn) {
     holdsItsOwn(a, "A", 1);
     holdsItsOwn(b, "B", 3);
     // Each run holds its own base: compacting one waits for no run of the other.
-    EXPECT_EQ(a.kb.compactTouchedStores().lessons, CompactResult::Done);
-    EXPECT_EQ(b.kb.compactTouchedStores().lessons, CompactResult::Done);
+    EXPECT_EQ(compactTouchedStores(a.kb).lessons, CompactResult::Done);
+    EXPECT_EQ(compactTouchedStores(b.kb).lessons, CompactResult::Done);
     holdsItsOwn(a, "A", 1);
     holdsItsOwn(b, "B", 3);
     EXPECT_TRUE(fs::is_empty(process.path())) << "a file was named from the current directory";

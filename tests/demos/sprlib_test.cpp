@@ -263,7 +263,7 @@ TEST(VgaErr, YesContinuesAndNoLeavesGraphicsAndEndsTheProgram) {
         EXPECT_EQ(exitCode, -1);
         EXPECT_TRUE(s.vga.inGraphicsMode());
     }
-    for (int no : {'n', 'N'}) {
+    for (const int no : {int{'n'}, int{'N'}}) {
         HeadlessVga s;
         int exitCode = -1;
         s.vga.exitProgram = [&](int code) { exitCode = code; };

@@ -39,11 +39,8 @@ start_xvfb
 # toggles maximisation.
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-until=$(deadline)
-until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    ((SECONDS < until)) || fail "openbox did not start"
-    sleep 0.05
-done
+wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until "openbox did not start" wm_running
 
 # "X Y W H" of the window's frame (openbox's decoration around it) and "W H" of the window.
 frame_of() {
@@ -56,19 +53,18 @@ frame_of() {
 size_of() {
     timeout 5 xwininfo -id "$1" | awk '/Width:/ {w = $NF} /Height:/ {h = $NF} END {print w, h}'
 }
+# Whether the window's frame stands at X Y: windowmove places the window; openbox keeps its
+# frame around it.
+frame_at() {
+    local x=$2 y=$3 fx fy rest
+    read -r fx fy rest < <(frame_of "$1")
+    [ -n "$fx" ] && ((fx <= x && x - fx < 40 && fy <= y && y - fy < 80))
+}
 # Waits until the window's frame stands at X Y: openbox handles requests in order, so the
 # clicks sent before the move have been handled too.
 moved_to() {
-    local window=$1 x=$2 y=$3 until fx fy rest
-    xdo windowmove "$window" "$x" "$y"
-    until=$(deadline 10)
-    while ((SECONDS < until)); do
-        read -r fx fy rest < <(frame_of "$window")
-        # windowmove places the window; openbox keeps its frame around it.
-        [ -n "$fx" ] && ((fx <= x && x - fx < 40 && fy <= y && y - fy < 80)) && return 0
-        sleep 0.05
-    done
-    fail "window $window did not move to $x,$y"
+    xdo windowmove "$1" "$2" "$3"
+    wait_until 10 "window $1 did not move to $2,$3" frame_at "$1" "$2" "$3"
 }
 # A user's two ways to maximise a window: a double click in the middle of its title bar, and a
 # click on the maximise button (Clearlooks: the second button from the right, 16 pixels apart,
@@ -88,25 +84,18 @@ click_maximise_button() {
 # (and the double click restores it).
 xmessage -name control -title control 'a resizable window' 2>"$work/control.log" &
 control_pid=$!
-until=$(deadline)
-until control=$(xdo search --onlyvisible --name '^control$' 2>/dev/null | head -n1) && [ -n "$control" ]; do
-    kill -0 "$control_pid" 2>/dev/null || fail "xmessage ended: $(cat "$work/control.log")"
-    ((SECONDS < until)) || fail "no xmessage window"
-    sleep 0.05
-done
+wait_until "no xmessage window" shown_or_ended '^control$' "$control_pid"
+control=$(first_window '^control$') || fail "xmessage ended: $(cat "$work/control.log")"
 moved_to "$control" 600 600
 read -r small < <(size_of "$control")
-# wait_size WINDOW SIZE same|other WHY: until the window's size is SIZE, or is another one.
-wait_size() {
-    local until now
-    until=$(deadline 10)
-    while :; do
-        now=$(size_of "$1")
-        if [ "$3" = same ]; then [ "$now" = "$2" ] && return 0; else [ "$now" != "$2" ] && return 0; fi
-        ((SECONDS < until)) || fail "control: $4"
-        sleep 0.05
-    done
+# size_is WINDOW SIZE same|other: whether the window's size is SIZE, or is another one.
+size_is() {
+    local now
+    now=$(size_of "$1")
+    if [ "$3" = same ]; then [ "$now" = "$2" ]; else [ -n "$now" ] && [ "$now" != "$2" ]; fi
 }
+# wait_size WINDOW SIZE same|other WHY: until the window's size is SIZE, or is another one.
+wait_size() { wait_until 10 "control: $4" size_is "$1" "$2" "$3"; }
 double_click_title "$control"
 wait_size "$control" "$small" other "a double click on the title bar maximises nothing"
 double_click_title "$control"
@@ -161,10 +150,7 @@ for scale in 1 2; do
     # KLIO_E2E_SHOT=DIR keeps a picture of the screen with each message box.
     [ -n "${KLIO_E2E_SHOT:-}" ] && timeout 10 import -window root "$KLIO_E2E_SHOT/boxes-$scale.png"
     keys "$question" alt+l  # "&Да"
-    until=$(deadline)
-    while running && ((SECONDS < until)); do sleep 0.05; done
-    running && fail "klio still runs at scale $scale"
-    wait "$klio_pid" || fail "klio exit status $? at scale $scale"
+    wait_exit "$klio_pid" "klio at scale $scale"
     klio_pid=
 done
 echo "klio boxes e2e: ok"

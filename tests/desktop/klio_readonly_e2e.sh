@@ -47,11 +47,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
-until=$(deadline)
-until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-    ((SECONDS < until)) || fail "openbox did not start"
-    sleep 0.05
-done
+wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until "openbox did not start" wm_running
 
 # The shared base: the owner's files, read-only but for jurnal.txt, in a folder the student may
 # not write. Under root the student is nobody; an ordinary user running the test is the student
@@ -86,14 +83,12 @@ stores_before=$(cd "$work/kb" && sha256sum predmets.txt urok.* test.*)
 display_refused() { grep -q 'не удалось открыть дисплей\|could not connect to display' "$1"; }
 # start_klio DIR [PREFIX...]: klio in DIR, past its About box; sets klio_pid and main.
 start_klio() {
-    local dir=$1 attempt until about
+    local dir=$1 attempt about
     shift
     for attempt in 1 2 3; do
         (cd "$dir" && exec "$@" "$klio") >"$work/klio.log" 2>&1 &
         klio_pid=$!
-        until=$(deadline)
-        while running && [ -z "$(xdo search --onlyvisible --name '^О программе$' 2>/dev/null)" ] &&
-            ((SECONDS < until)); do sleep 0.05; done
+        wait_until "no window '^О программе$'" shown_or_ended '^О программе$' "$klio_pid"
         running || ! display_refused "$work/klio.log" || continue
         break
     done
@@ -103,14 +98,11 @@ start_klio() {
     main=$(window_named '^ИНСТРУМЕНТАЛЬНО-ИСПОЛНИТЕЛЬНАЯ СИСТЕМА')
 }
 stop_klio() {
-    local question until
+    local question
     keys "$main" alt+F4
     question=$(window_named '^Подтверждение$')
     keys "$question" alt+l  # "&Да": Д lies on L
-    until=$(deadline)
-    while running && ((SECONDS < until)); do sleep 0.05; done
-    running && fail "klio still runs"
-    wait "$klio_pid" || fail "klio exit status $?"
+    wait_exit "$klio_pid" klio
     klio_pid=
 }
 
@@ -122,17 +114,11 @@ pixels() {
     shot "$main" "$work/main.ppm"
     convert "$work/main.ppm" -crop "$(($3 * width / 308))x$(($4 * height / 229))+$(($1 * width / 308))+$(($2 * height / 229))" +repage ppm:- 2>/dev/null | md5sum
 }
-# wait_change BEFORE X Y W H: until the rectangle shows something else than BEFORE.
-wait_change() {
-    local before=$1 until
-    shift
-    until=$(deadline 10)
-    while ((SECONDS < until)); do
-        [ "$(pixels "$@")" != "$before" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+# pixels_other_than BEFORE X Y W H: whether the rectangle shows something else than BEFORE.
+pixels_other_than() { [ "$(pixels "${@:2}")" != "$1" ]; }
+# wait_change BEFORE X Y W H: until the rectangle shows something else than BEFORE; 1 when it
+# does not within 10 seconds.
+wait_change() { e2e_until 10 pixels_other_than "$@" >/dev/null; }
 # pick LETTER DOWNS X Y W H: the list button's Alt key, Home, DOWNS times Down and Enter; waits
 # until the level's field (the rectangle) shows the name.
 pick() {
@@ -143,31 +129,28 @@ pick() {
     keys "$main" "alt+$letter" Home "${moves[@]}" Return
     wait_change "$empty" "$@"
 }
-# The box of klio's other than the given windows, once it shows.
-box_beside() {
-    local until box
-    until=$(deadline)
-    while :; do
-        box=$(xdo search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vxF "$(printf '%s\n' "$@")" |
-            head -n1 || true)
-        [ -n "$box" ] && { echo "$box"; return 0; }
-        ((SECONDS < until)) || fail "no box of klio's"
-        sleep 0.05
-    done
+# Prints the first shown window of klio's other than the given ones; 1 when there is none.
+other_window() {
+    local box
+    box=$(xdo search --onlyvisible --pid "$klio_pid" 2>/dev/null | grep -vxF "$(printf '%s\n' "$@")" |
+        head -n1 || true)
+    [ -n "$box" ] && echo "$box"
 }
-# The caption and text of a message box: Ctrl+C copies them.
+# The box of klio's other than the given windows, once it shows.
+box_beside() { e2e_until 30 other_window "$@" || fail "no box of klio's"; }
+# Copies the message box's caption and text with Ctrl+C and prints them; 1 while the clipboard
+# still holds our mark.
+copied_text() {
+    local text
+    keys "$1" ctrl+c
+    text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+    [ -n "$text" ] && [ "$text" != "no box text" ] && echo "$text"
+}
+# The caption and text of a message box.
 box_text() {
-    local until text
-    until=$(deadline)
     # A mark of our own first, so that the text of an earlier box is never taken for this one's.
     echo "no box text" | timeout 5 xclip -selection clipboard
-    while ((SECONDS < until)); do
-        keys "$1" ctrl+c
-        text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
-        [ -n "$text" ] && [ "$text" != "no box text" ] && { echo "$text"; return 0; }
-        sleep 0.1
-    done
-    fail "box $1 gives no text"
+    e2e_until 30 copied_text "$1" || fail "box $1 gives no text"
 }
 list=(9 30 289 68)
 
@@ -217,14 +200,8 @@ keys "$main" alt+g  # "&Пароль": П lies on G
 xdo type --delay 20 529471
 wait_change "$locked_add" "${add[@]}" || fail "Development mode did not unlock"
 
-wait_gone_id() {
-    local until
-    until=$(deadline)
-    while xdo getwindowname "$1" >/dev/null 2>&1; do
-        ((SECONDS < until)) || fail "window $1 stays"
-        sleep 0.05
-    done
-}
+window_closed() { ! xdo getwindowname "$1" >/dev/null 2>&1; }
+wait_gone_id() { wait_until "window $1 stays" window_closed "$1"; }
 # The lesson's editor ("&Разработка": Р lies on H; "&Ок"), a line added and saved (Ctrl+Enter).
 keys "$main" alt+h alt+j
 editor=$(window_named '^Урок : ')
@@ -281,10 +258,7 @@ grep -q 'не удалось' <<<"$refusal" && grep -q 'urok\.spr' <<<"$refusal"
 keys "$refusal_box" Return
 wait_gone_id "$refusal_box"
 keys "$offer" Return
-until=$(deadline)
-while running && ((SECONDS < until)); do sleep 0.05; done
-running && fail "klio still runs"
-wait "$klio_pid" || fail "klio exit status $?"
+wait_exit "$klio_pid" klio
 klio_pid=
 [ "$(files "$work/kb")" = "$files_before" ] || fail "a teacher's refused write changed the base"
 [ "$(cd "$work/kb" && sha256sum predmets.txt urok.* test.*)" = "$stores_before" ] ||

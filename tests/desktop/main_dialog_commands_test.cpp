@@ -117,12 +117,10 @@ TEST_F(Commands, ListingALevelBeforeItsParentFallsBackLevelByLevel) {
     const Said lesson = said("Выбор урока доступен после выбора темы", kWrongChoice, {});
     const Said test = said("Выбор теста доступен после выбора урока", kWrongChoice, {});
     const Said student = said("Выбор студента доступен после выбора группы", kWrongChoice, {});
+    // Which parent is missing is the selection's, tested there: here the whole chain walked.
     const Case cases[] = {
         {id::kSubjectButton, {}, id::kSubjectField, kSubjectSlots},
-        {id::kTopicButton, {topic}, id::kSubjectField, kSubjectSlots},
-        {id::kLessonButton, {lesson, topic}, id::kSubjectField, kSubjectSlots},
         {id::kTestButton, {test, lesson, topic}, id::kSubjectField, kSubjectSlots},
-        {id::kGroupButton, {}, id::kGroupField, kSlots},
         {id::kStudentButton, {student}, id::kGroupField, kSlots},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,7 @@
-// OK's modes 0-3 offscreen: the answering dialog on a driven clock (scores, hint, timeout, the
-// verdicts), a whole rating test with a known draw (the sequence itself is the application
-// layer's, tested there), the authoring dialogs (the soft-wrap rule, the time limit, the re-keying
-// of flags) and study's lesson files.
+// OK's modes 0-3 offscreen: the answering dialog on a driven clock (what it shows of the attempt:
+// the hint, the timeout, the verdicts), a whole rating test with a known draw (the sequence, the
+// score and the mark are the application layer's, tested there), the authoring dialogs (the
+// soft-wrap rule, the time limit, the re-keying of flags) and study's lesson files.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -69,26 +69,21 @@ class OkModesTest : public KlioFrame {
     CatalogueCode lesson = kNoCode;
 };
 
-TEST_F(OkModesTest, TheAnsweringDialogShowsItsTestAndScoresLikeTheAttempt) {
+// The dialog shows the attempt's test, clock and verdict, and passes the typed answer and the
+// hint through to it; what they do to the score is the attempt's.
+TEST_F(OkModesTest, TheAnsweringDialogShowsItsTestAndTheAttemptsVerdict) {
     struct Case {
         const char* name;
         bool hint;
         const char* typed;
-        int seconds;
         Stage stage;
-        double score;
     };
     const Case cases[] = {
-        {"T1", false, "москва", 15, Stage::Correct, 1.75},
-        {"T2", true, " МОСК ВА\n", 15, Stage::Correct, 1.4167},
-        {"T3", false, "Париж", 15, Stage::Wrong, 0.0},
-        {"T4", false, "ёж", 15, Stage::Correct, 1.75},  // ё folds to Ё in code page 1251
+        {"T1", false, "москва", Stage::Correct},
+        {"T2", true, "Париж", Stage::Wrong},
     };
     for (const Case& c : cases) {
-        const bool hedgehog = std::string(c.name) == "T4";
-        const CatalogueCode test =
-            addTest({.name = c.name, .answer = hedgehog ? "Ёж" : "Москва", .time = 60});
-        state().runScore = 0.0f;
+        const CatalogueCode test = addTest({.name = c.name, .answer = "Москва", .time = 60});
         ShowTest d(app->session(), test, &dialog(), ShowTest::Clock::Driven);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Тест : ") + QString::fromUtf8(c.name));
         EXPECT_EQ(d.text(id::kAnswerOrigin),
@@ -107,14 +102,14 @@ TEST_F(OkModesTest, TheAnsweringDialogShowsItsTestAndScoresLikeTheAttempt) {
             EXPECT_EQ(d.text(id::kAnswerPaneLabel), QStringLiteral("ПОДСКАЗКА"));
             EXPECT_EQ(d.text(id::kAnswerPane), QStringLiteral("На М\n"));
         }
-        wait(d, c.seconds);
+        wait(d, 15);
         EXPECT_EQ(d.text(id::kAnswerSeconds), QStringLiteral("45"));
         EXPECT_EQ(d.timeBar()->value(), -45);
         answer(d, c.typed);
         const int beepsBefore = beeper.count;
         d.button(id::kAnswerCheck)->click();
         EXPECT_EQ(d.attempt().stage(), c.stage) << c.name;
-        EXPECT_NEAR(state().runScore, c.score, 1e-4) << c.name;
+        EXPECT_EQ(d.attempt().hintTaken(), c.hint) << c.name;
         EXPECT_EQ(beeper.count - beepsBefore, ShowTest::kBeepsPerVerdict);
         EXPECT_FALSE(d.clockRunning());
         EXPECT_TRUE(d.control(id::kAnswerCheck)->isHidden());
@@ -133,7 +128,6 @@ TEST_F(OkModesTest, TheAnsweringDialogShowsItsTestAndScoresLikeTheAttempt) {
 
 TEST_F(OkModesTest, TheTimeRunsOutAfterTheLimitsTicksWithFiveBeeps) {
     const CatalogueCode test = addTest({.name = "T1", .time = 3});
-    state().runScore = 1.0f;
     ShowTest d(app->session(), test, &dialog(), ShowTest::Clock::Driven);
     wait(d, 2);
     EXPECT_TRUE(d.clockRunning());
@@ -149,7 +143,6 @@ TEST_F(OkModesTest, TheTimeRunsOutAfterTheLimitsTicksWithFiveBeeps) {
     EXPECT_EQ(d.timeBar()->value(), 0);
     wait(d, 5);  // nothing counts below zero
     EXPECT_EQ(d.text(id::kAnswerSeconds), QStringLiteral("0"));
-    EXPECT_FLOAT_EQ(state().runScore, 1.0f);
 }
 
 // The window's own one-second timer, not a driven clock: a 2-second test times out by itself
@@ -171,24 +164,20 @@ TEST_F(OkModesTest, TheRealTimerLetsATwoSecondTestTimeOut) {
     EXPECT_EQ(d.text(id::kAnswerVerdict), QStringLiteral("Ваше время истекло! Тест не зачтен"));
 }
 
-TEST_F(OkModesTest, EscAndAMissingTestEndWithoutAScore) {
+// Esc closes the dialog before the verdict; a test that cannot be found starts no clock.
+TEST_F(OkModesTest, EscClosesTheDialogAndAMissingTestStartsNoClock) {
     const CatalogueCode test = addTest({.name = "T1"});
-    state().runScore = 0.0f;
     {
         ShowTest d(app->session(), test, &dialog(), ShowTest::Clock::Driven);
-        d.button(id::kAnswerHint)->click();
-        answer(d, "Москва");
         d.show();
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.attempt().stage(), Stage::Answering);
     }
-    EXPECT_NEAR(state().runScore, -0.3333, 1e-4);
     ShowTest missing(app->session(), static_cast<CatalogueCode>(test + 1), &dialog(),
                      ShowTest::Clock::Driven);
     EXPECT_FALSE(missing.clockRunning());
-    answer(missing, "");
-    missing.check();
-    EXPECT_EQ(missing.attempt().stage(), Stage::Wrong);
+    EXPECT_TRUE(missing.text(id::kAnswerTask).isEmpty());
 }
 
 // Answers every answering dialog that opens with `typed`, after `seconds` of its clock.

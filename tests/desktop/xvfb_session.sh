@@ -8,8 +8,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_poll.sh"
 # Every X client call is bounded, so that a stuck server fails the test instead of hanging it.
 xdo() { timeout 10 xdotool "$@"; }
 running() { kill -0 "$klio_pid" 2>/dev/null; }
-# The end of a hand-written wait of SECONDS (30 when not given); new waits use wait_until.
-deadline() { echo $((SECONDS + ${1:-30})); }
 
 # wait_until [SECONDS] WHAT COMMAND...: polls COMMAND until it succeeds; after SECONDS (30 when
 # not given) the test fails with "WHAT".

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
-#include <QTimer>
+#include <QTimerEvent>
 #include <functional>
 
 #include "gui/buttons.h"
@@ -20,15 +20,31 @@ namespace {
 constexpr int kIdYes = 6;
 constexpr int kIdNo = 7;
 
+// Hands the modal box to `act` once it is up: a zero timer fires in the box's own event loop.
+class BoxActor final : public QObject {
+  public:
+    BoxActor(const std::function<void(Dialog&)>& act, bool& acted) : act_(act), acted_(acted) {
+        startTimer(0);
+    }
+
+  protected:
+    void timerEvent(QTimerEvent* event) override {
+        killTimer(event->timerId());
+        auto* box = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        acted_ = true;
+        act_(*box);
+    }
+
+  private:
+    const std::function<void(Dialog&)>& act_;
+    bool& acted_;
+};
+
 // Shows `m` and, once the box is up, hands it to `act`, which must close it.
 Answer showAndAct(const Message& m, const std::function<void(Dialog&)>& act) {
     bool acted = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        acted = true;
-        act(*box);
-    });
+    BoxActor actor(act, acted);
     QtMessageBoxes boxes;
     const Answer a = boxes.show(m);
     EXPECT_TRUE(acted);

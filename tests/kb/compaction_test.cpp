@@ -30,9 +30,6 @@ class CompactionTest : public testing::KbTest {
                           std::vector<std::string>* failures = nullptr) {
         return compactStore(kind, env, here(), progress, failures);
     }
-    CompactionOutcome compactTouched(const CompactionProgress& progress = {}) {
-        return compactTouchedStores(state, kb::systemEnv(), here(), progress);
-    }
 
     static TypeTest makeTest(CatalogueCode code, std::uint16_t hard, std::uint16_t ready,
                              const std::string& task) {
@@ -164,23 +161,24 @@ TEST_F(CompactionTest, UnreadableEntriesAreDroppedAndMissingRecordsKeepTheStore)
     EXPECT_EQ(slurp("urok.spr"), spr);
 }
 
-TEST_F(CompactionTest, TouchedStoresAreCompactedTestsFirst) {
+TEST_F(CompactionTest, AListOfStoresIsCompactedInItsOrderAndOnlyThose) {
     buildLessonStore();
     auto index = tests.loadIndex();
     tests.appendTest(index, makeTest(0x0000, 0, 1, "t"), 0, 0);
     tests.saveIndex(index);
-    state.testsTouched = true;
-    state.lessonsTouched = true;
     std::vector<StoreKind> order;
-    const auto outcome = compactTouched([&](StoreKind kind, CatalogueCode) {
-        if (order.empty() || order.back() != kind) order.push_back(kind);
-    });
+    const auto outcome = compactStores({StoreKind::Tests, StoreKind::Lessons}, kb::systemEnv(),
+                                       here(), [&](StoreKind kind, CatalogueCode) {
+                                           if (order.empty() || order.back() != kind)
+                                               order.push_back(kind);
+                                       });
     EXPECT_EQ(order, (std::vector<StoreKind>{StoreKind::Tests, StoreKind::Lessons}));
     EXPECT_EQ(outcome.tests, CompactResult::Done);
     EXPECT_EQ(outcome.lessons, CompactResult::Done);
 
-    state.testsTouched = false;
-    EXPECT_FALSE(compactTouched().tests);
+    const auto lessonsOnly = compactStores({StoreKind::Lessons}, kb::systemEnv(), here());
+    EXPECT_FALSE(lessonsOnly.tests);
+    EXPECT_EQ(lessonsOnly.lessons, CompactResult::Done);
 }
 
 // Every step is made to fail once (the compaction cleans up) and to crash (nothing after it

@@ -174,13 +174,13 @@ TEST_F(LockingTest, CompactionWaitsForWritersOnlyNotForReaders) {
         const auto writer = kb::writersLock(kb::systemEnv(), here(), "predmets.txt",
                                             kb::StoreFiles::lessons().lockByte, 1);
         ASSERT_TRUE(writer.locked());
-        state.lessonsTouched = true;
-        const auto putOff = compactTouchedStores(state, kb::systemEnv(), here());
+        const auto putOff = compactStores({StoreKind::Lessons}, kb::systemEnv(), here());
         EXPECT_EQ(putOff.lessons, CompactResult::PutOff);
         EXPECT_FALSE(putOff.failed());
         EXPECT_EQ(slurp("urok.txt"), records);
     }
-    EXPECT_EQ(compactTouchedStores(state, kb::systemEnv(), here()).lessons, CompactResult::Done);
+    EXPECT_EQ(compactStores({StoreKind::Lessons}, kb::systemEnv(), here()).lessons,
+              CompactResult::Done);
     EXPECT_LT(slurp("urok.txt").size(), records.size());
     EXPECT_EQ(lessons.lessonText(0x000F)->at(0), "new");
     EXPECT_TRUE(mine.holdShared());

@@ -58,8 +58,7 @@ TEST_F(SharedBaseTest, AWritersUmaskIsNotCarriedIntoTheFilesItReplaces) {
         fs::permissions("urok.spr", static_cast<fs::perms>(0644));
         ASSERT_TRUE(saveLesson(0x000F, "second"));
         EXPECT_EQ(modeOf("urok.spr"), 0644u);
-        state.lessonsTouched = true;
-        ASSERT_FALSE(compactTouchedStores(state, kb::systemEnv(), here()).failed());
+        ASSERT_FALSE(compactStores({StoreKind::Lessons}, kb::systemEnv(), here()).failed());
         EXPECT_EQ(modeOf("urok.spr"), 0644u);
         EXPECT_EQ(modeOf("urok.txt"), 0664u);
     }

@@ -18,11 +18,11 @@ inline bool underCi() {
 }  // namespace klio::testing
 
 // In a test body or SetUp: returns from it unless `found`.
-#define KLIO_REQUIRE_TOOL(found, what)                                                         \
-    do {                                                                                       \
-        if (!(found)) {                                                                        \
-            if (::klio::testing::underCi())                                                    \
-                GTEST_FAIL() << what << " is not installed, and under CI every test must run"; \
-            GTEST_SKIP() << what << " is not installed";                                       \
-        }                                                                                      \
+#define KLIO_REQUIRE_TOOL(found, what)                                                           \
+    do {                                                                                         \
+        if (!(found)) {                                                                          \
+            if (::klio::testing::underCi())                                                      \
+                GTEST_FAIL() << (what) << " is not installed, and under CI every test must run"; \
+            GTEST_SKIP() << (what) << " is not installed";                                       \
+        }                                                                                        \
     } while (false)

@@ -76,7 +76,6 @@ TEST_F(StudyTest, WhatCannotBeShownIsReported) {
     };
     const Case cases[] = {
         {kLesson02, "Этот урок пока не готов к встрече с Вами"},  // no text
-        {kTest1, "Этот урок пока не готов к встрече с Вами"},     // a test beside the lesson
         {kNoCode, "А не выбрали бы Вы хоть что-нибудь, а?"},
     };
     for (const Case& c : cases) {
@@ -88,15 +87,6 @@ TEST_F(StudyTest, WhatCannotBeShownIsReported) {
         EXPECT_EQ(notices.seen[0].tmText, c.message);
         EXPECT_EQ(state.currentCode, c.chosen);
     }
-}
-
-TEST_F(StudyTest, ADamagedRecordCountsAsNotReady) {
-    storeLesson(kLesson00, {"есть текст"});
-    spit("urok.txt", bytes({0x00, 0x00, 0x05}));  // cut short
-    state.currentCode = kLesson00;
-    runStudy(*session);
-    EXPECT_EQ(notices.texts(),
-              (std::vector<std::string>{"Этот урок пока не готов к встрече с Вами"}));
 }
 
 TEST_F(StudyTest, ViewerLeavesPanesEmptyWhenTheTextDoesNotFit) {

@@ -33,8 +33,8 @@ TEST_F(CommandsTest, AListWithoutItsParentFallsBackLevelByLevel) {
         int endsAtField;
         std::size_t rowCount;
     };
+    // Which parent is missing is the selection's, tested there: here the whole chain walked.
     const Case cases[] = {
-        {Level::Topic, {"Нельзя выбирать тему раньше предмета"}, kFieldSubject, 8},
         {Level::Test,
          {"Нельзя выбирать тест раньше урока", "Нельзя выбирать урок раньше темы",
           "Нельзя выбирать тему раньше предмета"},
@@ -42,7 +42,6 @@ TEST_F(CommandsTest, AListWithoutItsParentFallsBackLevelByLevel) {
          8},
         {Level::Student, {"Нельзя выбирать студента раньше группы"}, kFieldGroup, 15},
         {Level::Subject, {}, kFieldSubject, 8},
-        {Level::Group, {}, kFieldGroup, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.endsAtField);

@@ -1,8 +1,9 @@
 // The entry points the control panel calls in the development mode.
 
+#include "app/refusals.h"
 #include "textmode/lessons/lesson_editor.h"
 #include "textmode/lessons/test_editor.h"
-#include "textmode/lessons/texts.h"
+#include "tui/cp866.h"
 
 namespace klio::textmode {
 
@@ -14,8 +15,7 @@ void runLessonEditor(Session& session) {
     TLessonEditor editor(TRect(5, 6, 74, 19), cp866("Предметная область для подготовки урока"),
                          session);
     if (!editor.loaded()) {
-        if (editor.readable())
-            session.notices().report(lessons::attention("Урок слишком велик для редактора."));
+        if (editor.readable()) session.notices().report(app::refusals::tooBigForEditor(false));
         return;
     }
     app->desktop()->execView(editor);
@@ -28,8 +28,7 @@ void runTestEditor(Session& session) {
     TTestEditor editor(TRect(0, 0, 80, 23),
                        cp866("Тест : ") + session.catalogue().testName(current), session);
     if (!editor.loaded()) {
-        if (editor.readable())
-            session.notices().report(lessons::attention("Тест слишком велик для редактора."));
+        if (editor.readable()) session.notices().report(app::refusals::tooBigForEditor(true));
         return;
     }
     app->desktop()->execView(editor);

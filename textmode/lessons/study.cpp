@@ -3,13 +3,13 @@
 
 #include "app/study.h"
 
+#include "app/refusals.h"
 #include "textmode/lessons/lesson_view.h"
-#include "textmode/lessons/texts.h"
+#include "tui/cp866.h"
 
 namespace klio::textmode {
 
 using namespace tui;
-using lessons::attention;
 
 void runStudy(Session& session) {
     TProgram* app = TProgram::application();
@@ -17,8 +17,10 @@ void runStudy(Session& session) {
     CatalogueCode& current = session.state().currentCode;
     const CatalogueCode chosen = current;
     const app::StudyPlan plan = app::planStudy(session, chosen);
-    if (plan.refusal == app::StudyPlan::Refusal::NotReady)
-        session.notices().report(attention("Этот урок пока не готов к встрече с Вами"));
+    const auto refused = app::refusals::studyRefused(plan.refusal);
+    // A lesson that is not ready is said before any viewer; nothing chosen, after them all.
+    if (refused && plan.refusal == app::StudyPlan::Refusal::NotReady)
+        session.notices().report(*refused);
     // Each viewer shows the lesson named by currentCode; the choice is restored afterwards.
     for (const CatalogueCode lesson : plan.lessons) {
         current = lesson;
@@ -26,8 +28,8 @@ void runStudy(Session& session) {
         if (app->desktop()->execView(view) == cmInputClosed) break;
     }
     current = chosen;
-    if (plan.refusal == app::StudyPlan::Refusal::NothingChosen)
-        session.notices().report(attention("А не выбрали бы Вы хоть что-нибудь, а?"));
+    if (refused && plan.refusal == app::StudyPlan::Refusal::NothingChosen)
+        session.notices().report(*refused);
 }
 
 }  // namespace klio::textmode

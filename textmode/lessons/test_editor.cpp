@@ -1,6 +1,7 @@
 #include "textmode/lessons/test_editor.h"
 
 #include "app/origin_text.h"
+#include "app/refusals.h"
 #include "textmode/lessons/texts.h"
 
 namespace klio::textmode {
@@ -76,7 +77,7 @@ bool TTestEditor::save() {
         case app::TestDraft::Save::Changed:
             return lessons::settleChanged(true, [&] { return draft_.save(form, true); });
         case app::TestDraft::Save::BadTime:
-            session_.notices().report(lessons::attention("Время для теста задано не верно."));
+            session_.notices().report(app::refusals::badTestTime());
             return false;
         case app::TestDraft::Save::NotStored:
             return false;

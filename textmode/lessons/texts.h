@@ -1,6 +1,5 @@
 #pragma once
-// Small helpers the lesson and test windows share: the "Внимание!" notice and the questions
-// before leaving.
+// Small helpers the lesson and test windows share: the questions before leaving.
 
 #include <cstdint>
 #include <functional>
@@ -8,16 +7,9 @@
 #include <string_view>
 
 #include "app/draft_save.h"
-#include "common/notices.h"
 #include "tui/cp866.h"
 
 namespace klio::textmode::lessons {
-
-// The one-button message every window here shows under the title "Внимание!".
-inline Notice attention(std::string_view utf8Text) {
-    return Notice{"Внимание!", std::string(utf8Text), std::string(utf8Text), std::nullopt,
-                  WinIcon::Exclamation};
-}
 
 // The question both editors ask before leaving.
 inline constexpr std::string_view kLeaveWithoutSaving = "\n    Вы хотите выйти без записи?";
