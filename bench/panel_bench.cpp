@@ -52,7 +52,7 @@ void BM_TabOnThePanel(benchmark::State& state) {
         const std::uint64_t allViews = app.viewsPainted() - fullStart;
         std::uint64_t keys = 0;
         const std::uint64_t before = app.viewsPainted();
-        for (auto _ : state) {
+        for ([[maybe_unused]] auto _ : state) {
             tui::TEvent e = tui::TEvent::key(keys % 2 == 0 ? std::uint16_t{tui::kbTab}
                                                            : std::uint16_t{tui::kbShiftTab});
             app.handleEvent(e);

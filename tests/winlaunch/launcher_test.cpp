@@ -80,9 +80,13 @@ TEST_F(LauncherTest, TheWholePathArrivesAsOneArgumentWithNoShellInBetween) {
 }
 
 TEST_F(LauncherTest, WindowsExitStatusComesBack) {
-    for (const char* status : {"0", "3", "200"}) {
-        ::setenv("WIN_EXIT", status, 1);
-        EXPECT_EQ(launchWindows("/klio/klio"), std::atoi(status)) << status;
+    const struct {
+        const char* given;
+        int status;
+    } cases[] = {{"0", 0}, {"3", 3}, {"200", 200}};
+    for (const auto& c : cases) {
+        ::setenv("WIN_EXIT", c.given, 1);
+        EXPECT_EQ(launchWindows("/klio/klio"), c.status) << c.given;
     }
 }
 
