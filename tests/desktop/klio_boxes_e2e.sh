@@ -37,10 +37,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb
 # openbox with its stock configuration: titleLayout NLIMC, a double click on the title bar
 # toggles maximisation.
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "openbox did not start" wm_running
+start_openbox
 
 # "X Y W H" of the window's frame (openbox's decoration around it) and "W H" of the window.
 frame_of() {

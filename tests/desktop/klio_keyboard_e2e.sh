@@ -32,10 +32,7 @@ fail() {
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb
 # Under a window manager, as a school's desktop has: focus and activation then go through it.
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "openbox did not start" wm_running
+start_openbox
 display_refused() { grep -q 'не удалось открыть дисплей' "$1"; }
 
 cp -r "$demo" "$work/kb"

@@ -45,10 +45,7 @@ fail() {
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_session.sh"
 start_xvfb
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until "openbox did not start" wm_running
+start_openbox
 
 # The shared base: the owner's files, read-only but for jurnal.txt, in a folder the student may
 # not write. Under root the student is nobody; an ordinary user running the test is the student

@@ -33,6 +33,15 @@ start_xvfb() {
     wait_until "display $DISPLAY accepts no client" accepts_clients
 }
 
+wm_running() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# openbox with its stock configuration on the display, in wm_pid for the cleanup to end.
+start_openbox() {
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm_pid=$!
+    wait_until "openbox did not start" wm_running
+}
+
 # The id of the first shown window whose title matches the regular expression; 1 when none.
 first_window() {
     local id
