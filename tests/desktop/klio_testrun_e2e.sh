@@ -91,20 +91,9 @@ mkdir -p "$work/config"
 chmod 755 "$work" "$work/config"
 # The student runs a copy of klio beside its viewer: the build tree may lie in a folder that
 # only root may enter.
-install -D -m 755 "$klio" "$work/bin/$(basename "$klio")"
-install -m 755 "$viewer" "$work/bin/"
+student_programs "$klio" "$viewer"
 klio=$work/bin/$(basename "$klio")
-# A sanitizer build reads its leak suppressions when it starts: the student gets a copy he may
-# read.
-if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
-    suppressions=${LSAN_OPTIONS#*suppressions=}
-    suppressions=${suppressions%%:*}
-    install -m 644 "$suppressions" "$work/bin/lsan-suppressions.txt"
-    export LSAN_OPTIONS=${LSAN_OPTIONS/"suppressions=$suppressions"/"suppressions=$work/bin/lsan-suppressions.txt"}
-fi
-chmod 444 "$work/kb"/*
-chmod 666 "$work/kb/jurnal.txt"
-chmod 555 "$work/kb"
+student_base
 stores_before=$(cd "$work/kb" && sha256sum predmets.txt urok.* test.*)
 for attempt in 1 2 3; do
     (cd "$work/kb" && exec "${as_student[@]}" "$klio") >"$work/klio.log" 2>&1 &

@@ -42,6 +42,27 @@ start_openbox() {
     wait_until "openbox did not start" wm_running
 }
 
+# Copies of the programs into $work/bin for a student, who may not enter the folder of a build
+# tree that only root may. A sanitizer build reads its leak suppressions when it starts: he gets
+# a copy he may read.
+student_programs() {
+    local program
+    for program in "$@"; do install -D -m 755 "$program" "$work/bin/$(basename "$program")"; done
+    if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
+        local suppressions=${LSAN_OPTIONS#*suppressions=}
+        suppressions=${suppressions%%:*}
+        install -m 644 "$suppressions" "$work/bin/lsan-suppressions.txt"
+        export LSAN_OPTIONS=${LSAN_OPTIONS/"suppressions=$suppressions"/"suppressions=$work/bin/lsan-suppressions.txt"}
+    fi
+}
+
+# The knowledge base in $work/kb as a student finds it: only the register may be written.
+student_base() {
+    chmod 444 "$work/kb"/*
+    chmod 666 "$work/kb/jurnal.txt"
+    chmod 555 "$work/kb"
+}
+
 # The id of the first shown window whose title matches the regular expression; 1 when none.
 first_window() {
     local id
