@@ -25,6 +25,14 @@ std::optional<TSpravDict::Handle> LessonStore::findLesson(const TSpravDict& inde
     return index.lookup(lessonKey(code));
 }
 
+kb::EntriesByCode LessonStore::entriesByCode(const TSpravDict& index) {
+    return kb::EntriesByCode(index, [](IntDWORD key) -> std::optional<kb::EntriesByCode::Place> {
+        const std::uint32_t k = key.value();
+        if (k != lessonKey(static_cast<CatalogueCode>(k)).value()) return std::nullopt;
+        return kb::EntriesByCode::Place{static_cast<CatalogueCode>(k), 0};
+    });
+}
+
 std::optional<TStringArray> LessonStore::readLesson(std::uint32_t offset) const {
     return files_.readAt<TStringArray>(offset, codec_);
 }

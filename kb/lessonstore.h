@@ -11,6 +11,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/textcodec.h"
+#include "kb/entries_by_code.h"
 #include "kb/spravdict.h"
 #include "kb/store_files.h"
 #include "kb/stringarray.h"
@@ -38,6 +39,8 @@ class LessonStore {
 
     static std::optional<TSpravDict::Handle> findLesson(const TSpravDict& index,
                                                         CatalogueCode code);
+    // The entry findLesson finds, for every lesson's code (its test nibble none) at once.
+    static kb::EntriesByCode entriesByCode(const TSpravDict& index);
     // The record at `offset`, or nullopt when "urok.txt" is missing or the record is damaged.
     std::optional<TStringArray> readLesson(std::uint32_t offset) const;
     // The lesson as stored now: its entry is looked up in the index on disk under the store's

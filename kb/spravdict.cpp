@@ -3,14 +3,14 @@
 namespace klio {
 
 std::optional<TSpravDict::Handle> TSpravDict::lookup(IntDWORD key) const {
-    const auto it = slots_.find(key.value());
-    if (it == slots_.end()) return std::nullopt;
-    return it->second;
+    const auto handle = slots_.find(key.value());
+    if (!handle) return std::nullopt;
+    return *handle;
 }
 
 bool TSpravDict::add(IntDWORD key, IntDWORD value) {
     if (slots_.size() >= kMaxEntries) return false;
-    if (!slots_.emplace(key.value(), entries_.size()).second) return false;
+    if (!slots_.insert(key.value(), static_cast<std::uint32_t>(entries_.size()))) return false;
     entries_.push_back(Slot{key, value, true});
     return true;
 }
@@ -27,7 +27,7 @@ bool TSpravDict::setKey(Handle entry, IntDWORD key) {
     if (slot.key == key) return true;
     if (slots_.contains(key.value())) return false;
     slots_.erase(slot.key.value());
-    slots_.emplace(key.value(), entry);
+    slots_.insert(key.value(), static_cast<std::uint32_t>(entry));
     slot.key = key;
     return true;
 }
@@ -46,7 +46,9 @@ void TSpravDict::squeeze() {
         if (e.live) live.push_back(e);
     entries_ = std::move(live);
     slots_.clear();
-    for (Handle h = 0; h < entries_.size(); ++h) slots_.emplace(entries_[h].key.value(), h);
+    slots_.reserve(entries_.size());
+    for (Handle h = 0; h < entries_.size(); ++h)
+        slots_.insert(entries_[h].key.value(), static_cast<std::uint32_t>(h));
     dead_ = 0;
 }
 

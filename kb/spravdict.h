@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "common/endian.h"
+#include "kb/key_table.h"
 
 namespace klio {
 
@@ -67,7 +67,7 @@ class TSpravDict {
     }
     // Visits every live entry with its handle, so that the callee can change the value.
     template <typename F>
-    void forEachHandle(F&& f) {
+    void forEachHandle(F&& f) const {
         for (Handle h = 0; h < entries_.size(); ++h)
             if (entries_[h].live) f(h);
     }
@@ -89,7 +89,7 @@ class TSpravDict {
     void squeeze();
 
     std::vector<Slot> entries_;
-    std::unordered_map<std::uint32_t, Handle> slots_;
+    kb::KeyTable slots_;  // key -> handle
     std::size_t dead_ = 0;
 };
 

@@ -37,20 +37,15 @@ bool TStringArray::read(le::Reader& in, const TextCodec& codec) {
 }
 
 bool StoredLines::read(le::Reader& in) {
-    in.u16();  // the tag
-    const std::uint16_t n = in.u16();
-    if (!in.ok()) return false;
-    const char* first = in.view(0).data();
-    std::size_t size = 0;
-    for (std::uint16_t i = 0; i < n; ++i) {
-        const std::uint8_t len = in.u8();
-        if (!in.ok() || len > TStringArray::kMaxReadLine) return false;
-        in.view(len);
-        if (!in.ok()) return false;
-        size += 1 + len;
+    const auto* at = reinterpret_cast<const unsigned char*>(in.view(0).data());
+    const std::size_t length = storedArrayLength(at, in.remaining());
+    if (length == 0) {
+        in.view(in.remaining() + 1);  // the reader fails, as a read of the damaged array would
+        return false;
     }
-    count_ = n;
-    lines_ = std::string_view(first, size);
+    count_ = le::read16(at + 2);
+    lines_ = std::string_view(reinterpret_cast<const char*>(at) + 4, length - 4);
+    in.view(length);
     return true;
 }
 

@@ -109,6 +109,16 @@ std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index, C
     return std::nullopt;
 }
 
+kb::EntriesByCode TestStore::entriesByCode(const TSpravDict& index) {
+    return kb::EntriesByCode(index, [](IntDWORD key) -> std::optional<kb::EntriesByCode::Place> {
+        const std::uint32_t k = key.value();
+        if ((k & ~(kHardBit | kReadyBit | 0xFFFFu)) != 0) return std::nullopt;
+        // findTest's order: no flags, hard, ready, both.
+        const int rank = ((k & kHardBit) != 0 ? 1 : 0) + ((k & kReadyBit) != 0 ? 2 : 0);
+        return kb::EntriesByCode::Place{static_cast<CatalogueCode>(k & 0xFFFFu), rank};
+    });
+}
+
 std::optional<TypeTest> TestStore::readTest(std::uint32_t offset) const {
     return files_.readAt<TypeTest>(offset, codec_);
 }

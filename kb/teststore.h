@@ -11,6 +11,7 @@
 #include "common/notices.h"
 #include "common/state.h"
 #include "common/textcodec.h"
+#include "kb/entries_by_code.h"
 #include "kb/spravdict.h"
 #include "kb/store_files.h"
 #include "kb/stringarray.h"
@@ -80,6 +81,8 @@ class TestStore {
     // The test's entry whatever its flags, looked up as (ready, hard) = (0,0), (0,1), (1,0),
     // (1,1).
     static std::optional<TSpravDict::Handle> findTest(const TSpravDict& index, CatalogueCode code);
+    // The entry findTest finds, for every code at once.
+    static kb::EntriesByCode entriesByCode(const TSpravDict& index);
     // nullopt when "test.txt" is missing or the record is damaged: the test is not found.
     std::optional<TypeTest> readTest(std::uint32_t offset) const;
     // The test as stored now: its entry is looked up in the index on disk under the store's

@@ -1,5 +1,8 @@
 #include "kliokb/transfer_source.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "common/levels.h"
 #include "kb/file_names.h"
 #include "kb/lessonstore.h"
@@ -25,17 +28,17 @@ std::optional<Record> recordAt(const std::optional<kb::MappedFile>& records, std
 bool loadStore(const kb::StoreFiles& files, StreamNotices& notices, kb::Env& env,
                const kb::Directory& dir, TSpravDict& index,
                std::optional<kb::MappedFile>& records) {
-    const int before = notices.count();
     kb::RecordFiles store(files, notices, env, dir);
-    index = store.loadIndex();
-    if (notices.count() != before) return false;
     if (auto both = store.snapshot()) {
         index = std::move(both->index);
         records = std::move(both->records);
-    } else {
-        records = std::nullopt;  // no record file: the index names nothing that can be read
+        return true;
     }
-    return true;
+    // No record file, or an index that does not read (reported here).
+    const int before = notices.count();
+    index = store.loadIndex();
+    records = std::nullopt;  // the index names nothing that can be read
+    return notices.count() == before;
 }
 
 }  // namespace
@@ -90,24 +93,46 @@ StoredTest StoredBase::test(CatalogueCode code) const {
 
 namespace {
 
-// The records a lesson's walk read, to let their pages go once the lesson is written.
+// The records a walk has read, let go a window at a time: their pages stay mapped until about a
+// megabyte has been read and then go in a few calls, one per run of nearby pages. Memory holds
+// the window and the lesson being written, never the base, without a call for every record.
 class ReadRecords {
   public:
     void add(const kb::MappedFile& file, std::size_t offset, std::size_t length) {
-        read_.push_back({&file, offset, length});
+        read_.push_back({&file, offset, offset + length});
+        bytes_ += length;
     }
-    void release() {
-        for (const Range& r : read_) r.file->release(r.offset, r.length);
+    // Between lessons: nothing read is in use then.
+    void releaseWhenFull() {
+        if (bytes_ < kWindow) return;
+        std::sort(read_.begin(), read_.end(), [](const Range& a, const Range& b) {
+            return std::tie(a.file, a.begin) < std::tie(b.file, b.begin);
+        });
+        Range run = read_.front();
+        for (const Range& r : read_) {
+            if (r.file == run.file && r.begin <= run.end + kGap) {
+                run.end = std::max(run.end, r.end);
+                continue;
+            }
+            run.file->release(run.begin, run.end - run.begin);
+            run = r;
+        }
+        run.file->release(run.begin, run.end - run.begin);
         read_.clear();
+        bytes_ = 0;
     }
 
   private:
+    static constexpr std::size_t kWindow = std::size_t{1} << 20;
+    // Pages between two records read this close together go with them.
+    static constexpr std::size_t kGap = std::size_t{64} << 10;
     struct Range {
         const kb::MappedFile* file;
-        std::size_t offset;
-        std::size_t length;
+        std::size_t begin;
+        std::size_t end;
     };
     std::vector<Range> read_;
+    std::size_t bytes_ = 0;
 };
 
 // The record an index entry points at, read in place; nullopt when it does not read.
@@ -137,6 +162,8 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
     // One lesson object for the whole walk, so that its list of tests is allocated once.
     WalkedLesson lesson;
     ReadRecords read;
+    const kb::EntriesByCode lessonEntries = LessonStore::entriesByCode(lessonIndex_);
+    const kb::EntriesByCode testEntries = TestStore::entriesByCode(testIndex_);
     for (int s = 0; s < kSubjectSlots; ++s) {
         const CatalogueCode subjectCode = childCode(Level::Subject, kNoCode, s);
         const std::string subject = catalogue_.subjectName(subjectCode);
@@ -153,7 +180,7 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                 if (lesson.name.empty()) continue;
                 lesson.text.reset();
                 lesson.tests.clear();
-                if (const auto entry = LessonStore::findLesson(lessonIndex_, lessonCode)) {
+                if (const auto entry = lessonEntries.find(lessonCode)) {
                     lesson.text = viewAt<StoredLines>(lessonRecords_,
                                                       lessonIndex_.value(*entry).value(), read);
                     if (!lesson.text)
@@ -164,7 +191,7 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                     const CatalogueCode testCode = childCode(Level::Test, lessonCode, k);
                     WalkedTest test{catalogue_.testName(testCode), std::nullopt};
                     if (test.name.empty()) continue;
-                    if (const auto entry = TestStore::findTest(testIndex_, testCode)) {
+                    if (const auto entry = testEntries.find(testCode)) {
                         test.record = viewAt<StoredTestFields>(
                             testRecords_, testIndex_.value(*entry).value(), read);
                         if (test.record) {
@@ -182,7 +209,7 @@ void StoredBase::walk(const Visitor& visit, std::vector<std::string>& damage) co
                     lesson.tests.push_back(std::move(test));
                 }
                 visit.lesson(lesson);
-                read.release();
+                read.releaseWhenFull();
             }
         }
     }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "common/codepage.h"
+#include "kb/key_table.h"
 #include "kb/stringarray.h"
 #include "kb_fixture.h"
 
@@ -81,6 +85,43 @@ TEST(SpravDict, DetachKeepsTheOrderOfTheOthersThroughManyRemovals) {
     });
     const auto again = TSpravDict::fromBytes(dict.bytes());
     EXPECT_EQ(again.bytes(), dict.bytes());
+}
+
+// The key table against a plain map through inserts and erases: keys that share their home
+// cell and runs that wrap round the end of the table make erase move cells back.
+TEST(KeyTable, AgreesWithAMapThroughInsertsAndErases) {
+    kb::KeyTable table;
+    std::map<std::uint32_t, std::uint32_t> model;
+    std::mt19937 random(26);
+    // Test keys as the store makes them (a code with flag bits on top) and a narrow range that
+    // crowds a small table.
+    auto key = [&](int round) -> std::uint32_t {
+        const std::uint32_t code = random() % (round % 2 == 0 ? 0x8000 : 40);
+        return code | (random() % 4) << 30;
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 500; ++i) {
+            const std::uint32_t k = key(round);
+            const std::uint32_t v = random() % 0xFFFF;
+            const bool fresh = !model.contains(k);
+            ASSERT_EQ(table.insert(k, v), fresh);
+            if (fresh) model[k] = v;
+        }
+        for (int i = 0; i < 450; ++i) {
+            const std::uint32_t k = key(round);
+            table.erase(k);
+            model.erase(k);
+        }
+        ASSERT_EQ(table.size(), model.size());
+        for (const auto& [k, v] : model) ASSERT_EQ(table.find(k), v) << std::hex << k;
+        for (int i = 0; i < 200; ++i) {
+            const std::uint32_t k = key(round);
+            ASSERT_EQ(table.contains(k), model.contains(k)) << std::hex << k;
+        }
+    }
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_FALSE(table.find(model.begin()->first));
 }
 
 TEST(StringArray, PersistentFormMatchesTheExample) {
