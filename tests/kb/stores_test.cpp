@@ -165,6 +165,31 @@ TEST_F(StoreTest, FindTestFindsEveryFlagCombination) {
     }
 }
 
+// The table a whole-base walk looks entries up in finds, for every code, what the stores' own
+// lookups find: also in a damaged index that holds one test under several flags, or keys no
+// lookup by code produces.
+TEST_F(StoreTest, EntriesByCodeFindWhatTheStoresFind) {
+    TSpravDict testIndex, lessonIndex;
+    std::uint32_t value = 0;
+    for (const std::uint32_t key :
+         {testKey(0x1235, false, true).value(), testKey(0x1235, true, false).value(),
+          testKey(0x1236, true, true).value(), testKey(0x1236, false, true).value(),
+          testKey(0x1237, true, true).value(), 0x20001238u, 0x1239u})
+        testIndex.add(IntDWORD(key), IntDWORD(value++));
+    for (const std::uint32_t key : {0x123Fu, 0x124Fu, 0x1240u, 0x1000124Fu, 0x1250u})
+        lessonIndex.add(IntDWORD(key), IntDWORD(value++));
+    const auto testEntries = TestStore::entriesByCode(testIndex);
+    const auto lessonEntries = LessonStore::entriesByCode(lessonIndex);
+    for (std::uint32_t c = 0; c <= 0xFFFF; ++c) {
+        const auto code = static_cast<CatalogueCode>(c);
+        ASSERT_EQ(testEntries.find(code), TestStore::findTest(testIndex, code)) << std::hex << c;
+        if ((c & 0xF) == 0xF) {  // a lesson's code has no test in it
+            ASSERT_EQ(lessonEntries.find(code), LessonStore::findLesson(lessonIndex, code))
+                << std::hex << c;
+        }
+    }
+}
+
 TEST_F(StoreTest, RemoveTestDropsTheEntryWhateverItsFlags) {
     for (int flags = 0; flags < 4; ++flags) {
         auto index = tests.loadIndex();
