@@ -1,8 +1,10 @@
-// Knowledge-base benchmarks: compaction of full stores beside writing their live bytes with the
-// same flushes, and index load and save of 27,000 keys.
+// Knowledge-base benchmarks: compaction of full stores beside a copy of exactly their live bytes
+// with the same flushes, and index load and save of 27,000 keys.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,9 +121,15 @@ void buildLessonStore() {
     });
 }
 
-// What compaction writes: the live records in index order and the index pointing at them.
+// What compaction writes: the live records, where they lie in the old record file, in index
+// order, and the index pointing at their new places.
 struct LiveStore {
-    std::string records;
+    struct Range {
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::vector<Range> ranges;
+    std::size_t bytes = 0;
     std::string index;
 };
 
@@ -140,22 +148,30 @@ LiveStore liveStore(StoreKind kind) {
         const auto len = kind == StoreKind::Tests
                              ? storedTestLength(data + off, records.size() - off)
                              : storedArrayLength(data + off, records.size() - off);
-        index.setValue(e, IntDWORD(static_cast<std::uint32_t>(live.records.size())));
-        live.records.append(records, off, len);
+        index.setValue(e, IntDWORD(static_cast<std::uint32_t>(live.bytes)));
+        live.ranges.push_back({off, len});
+        live.bytes += len;
     });
     live.index = index.bytes();
     return live;
 }
 
-void writeAndSync(const std::string& path, const std::string& bytes) {
+void writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0) std::abort();
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+int createForWriting(const std::string& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) std::abort();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) std::abort();
-        done += static_cast<std::size_t>(n);
-    }
+    return fd;
+}
+
+void syncAndClose(int fd) {
     if (::fdatasync(fd) != 0 || ::close(fd) != 0) std::abort();
 }
 
@@ -165,13 +181,38 @@ void syncDirectory() {
     ::close(fd);
 }
 
-// The reference: the live bytes, already gathered, written with compaction's flushes and
-// renamed over files of the old sizes (dropping their page cache is part of any replacement).
-void replaceWithLiveBytes(StoreKind kind, const LiveStore& live) {
+// The reference: a copy of exactly the live bytes, from their places in the old record file
+// (known beforehand, so nothing is parsed) through a buffer into the new one, written with
+// compaction's flushes and renamed over files of the old sizes (dropping their page cache is
+// part of any replacement).
+void copyLiveBytes(StoreKind kind, const LiveStore& live) {
     const kb::StoreFiles files =
         kind == StoreKind::Tests ? kb::StoreFiles::tests() : kb::StoreFiles::lessons();
-    writeAndSync(files.tempRecords, live.records);
-    writeAndSync(files.tempIndex, live.index);
+    const int in = ::open(files.records.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0 || ::fstat(in, &st) != 0) std::abort();
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0);
+    if (mapped == MAP_FAILED) std::abort();
+    const auto* old = static_cast<const char*>(mapped);
+    const int out = createForWriting(files.tempRecords);
+    constexpr std::size_t kBlock = 1 << 20;
+    std::string buffer;
+    buffer.reserve(kBlock);
+    for (const LiveStore::Range& r : live.ranges) {
+        if (buffer.size() + r.length > kBlock) {
+            writeAll(out, buffer.data(), buffer.size());
+            buffer.clear();
+        }
+        buffer.append(old + r.offset, r.length);
+    }
+    writeAll(out, buffer.data(), buffer.size());
+    syncAndClose(out);
+    const int index = createForWriting(files.tempIndex);
+    writeAll(index, live.index.data(), live.index.size());
+    syncAndClose(index);
+    ::munmap(mapped, size);
+    ::close(in);
     if (::rename(files.tempRecords.c_str(), files.records.c_str()) != 0) std::abort();
     syncDirectory();
     if (::rename(files.tempIndex.c_str(), files.index.c_str()) != 0) std::abort();
@@ -214,18 +255,19 @@ void compactionAgainstReference(benchmark::State& st, StoreKind kind) {
         restore();
         ::sync();
         const auto r0 = std::chrono::steady_clock::now();
-        replaceWithLiveBytes(kind, live);
+        copyLiveBytes(kind, live);
         referenceSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - r0).count();
         st.ResumeTiming();
     }
     fs::current_path(dir);
     const double n = static_cast<double>(st.iterations());
-    st.counters["live_MB"] = static_cast<double>(live.records.size()) / 1e6;
+    st.counters["live_MB"] = static_cast<double>(live.bytes) / 1e6;
     st.counters["ratio"] = compactSeconds / referenceSeconds;
     std::printf(
         "%s compaction (three dead versions per record, live ones scattered): %.1f ms, "
-        "reference (the live bytes written with the same flushes and renamed in) %.1f ms, "
+        "reference (the live bytes copied where they lie, with the same flushes, renamed in) "
+        "%.1f ms, "
         "ratio %.2f\n",
         kind == StoreKind::Tests ? "test store" : "lesson store", 1e3 * compactSeconds / n,
         1e3 * referenceSeconds / n, compactSeconds / referenceSeconds);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -52,6 +53,12 @@ class BufferedOutput {
     std::string buffer_;
     bool ok_ = true;
 };
+
+constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kFetchAhead = 8;
+// How much of a record is fetched ahead: a test of a few lines whole, a lesson's first lines.
+constexpr std::size_t kTestReach = 384;
+constexpr std::size_t kLessonReach = 1024;
 
 std::size_t recordLength(StoreKind kind, const unsigned char* data, std::size_t size) {
     return kind == StoreKind::Tests ? storedTestLength(data, size) : storedArrayLength(data, size);
@@ -124,7 +131,25 @@ CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& di
     std::uint64_t newOffset = 0;
     std::vector<IntDWORD> unreadable;
     bool tooLarge = false;
-    index.forEachHandle([&](TSpravDict::Handle entry) {
+    // The live records lie scattered among dead ones, and finding where one ends means following
+    // its lines' lengths, one load after another: each record is fetched a few records ahead so
+    // that the walk does not wait on memory at every line.
+    std::vector<TSpravDict::Handle> entries;
+    entries.reserve(index.count());
+    index.forEachHandle([&](TSpravDict::Handle entry) { entries.push_back(entry); });
+    const std::size_t reach = kind == StoreKind::Tests ? kTestReach : kLessonReach;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Written out here and not in a helper: a helper that only prefetches looks free of
+        // effects to the optimiser, which then drops the calls.
+        if (i + kFetchAhead < entries.size()) {
+            const std::uint32_t ahead = index.value(entries[i + kFetchAhead]).value();
+            if (ahead < size) {
+                const std::size_t end = std::min(size - ahead, reach);
+                for (std::size_t at = 0; at < end; at += kCacheLine)
+                    __builtin_prefetch(data + ahead + at);
+            }
+        }
+        const TSpravDict::Handle entry = entries[i];
         const IntDWORD key = index.key(entry);
         if (progress) progress(kind, static_cast<CatalogueCode>(key.hashValue()));
         const std::uint32_t offset = index.value(entry).value();
@@ -133,16 +158,16 @@ CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& di
         if (length == 0) {
             // Readers already treat this entry as not ready / not found: it has nothing to copy.
             unreadable.push_back(key);
-            return;
+            continue;
         }
         if (newOffset + length > std::numeric_limits<std::uint32_t>::max()) {
             tooLarge = true;
-            return;
+            break;
         }
         index.setValue(entry, IntDWORD(static_cast<std::uint32_t>(newOffset)));
         writer.append(data + offset, length);
         newOffset += length;
-    });
+    }
     if (tooLarge) return dropTemporaries(files.records + " would pass 4 GiB");
     if (!writer.flush()) return writeFailed(files.tempRecords);
     if (!env.sync(out.get())) return dropTemporaries(because("cannot flush " + files.tempRecords));
