@@ -7,7 +7,7 @@
 #   bash bench/kliokb.sh BUILD_DIR [RUNS]
 set -euo pipefail
 build=${1:-build}
-runs=${2:-5}
+runs=${2:-9}
 kliokb=$build/kliokb/kliokb
 reference=$build/bench/klio_write_reference
 dir=$(mktemp -d)

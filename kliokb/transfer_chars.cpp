@@ -31,10 +31,11 @@ std::string codePointName(char32_t c) {
 
 }  // namespace
 
-void appendStoredAsUtf8(std::string& out, std::string_view stored) {
+char* writeStoredAsUtf8(char* at, std::string_view stored) {
     // Every byte's UTF-8 form (at most 3 bytes: all are in the basic plane) worked out once,
     // packed with its length in the fourth byte, so that a byte costs one load and one store:
-    // a full knowledge base is tens of megabytes.
+    // a full knowledge base is tens of megabytes. Each form is stored as four bytes and the end
+    // advanced by its length.
     static const auto kForms = [] {
         std::array<std::uint32_t, 256> forms{};
         for (int b = 0; b < 256; ++b) {
@@ -47,17 +48,19 @@ void appendStoredAsUtf8(std::string& out, std::string_view stored) {
         }
         return forms;
     }();
-    // In bulk: room for four bytes per byte (each form is stored as four), the end advanced by
-    // the form's length, the rest cut off after.
-    const std::size_t start = out.size();
-    out.resize(start + 4 * stored.size());
-    char* at = out.data() + start;
     for (const char c : stored) {
         const std::uint32_t form = kForms[static_cast<std::uint8_t>(c)];
         std::memcpy(at, &form, 4);
         at += std::endian::native == std::endian::little ? form >> 24 : form & 0xFF;
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
+    return at;
+}
+
+void appendStoredAsUtf8(std::string& out, std::string_view stored) {
+    const std::size_t start = out.size();
+    out.resize(start + 4 * stored.size());
+    char* end = writeStoredAsUtf8(out.data() + start, stored);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string storedToUtf8(std::string_view stored) {

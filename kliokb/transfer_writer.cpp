@@ -1,5 +1,6 @@
 #include "kliokb/transfer_writer.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -17,32 +18,36 @@ std::string_view flag(std::uint16_t value) {
 
 }  // namespace
 
+void TransferStream::Piece::grow(std::size_t n) {
+    bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+}
+
 TransferStream::TransferStream(Sink sink) : sink_(std::move(sink)) {
-    out_.reserve(2 * kPiece);
+    out_.room(2 * kPiece);
     start();
     line(kFormatComment);
 }
 
 // Blocks are separated by one blank line; lines inside a block follow each other.
 void TransferStream::start() {
-    if (any_) out_ += '\n';
+    if (any_) out_.append('\n');
     any_ = true;
 }
 
 void TransferStream::line(std::string_view text) {
-    out_ += text;
-    out_ += '\n';
+    out_.append(text);
+    out_.append('\n');
 }
 
 void TransferStream::labelled(std::string_view label, std::string_view stored) {
-    out_ += label;
-    appendStoredAsUtf8(out_, stored);
-    out_ += '\n';
+    out_.append(label);
+    out_.commit(writeStoredAsUtf8(out_.room(4 * stored.size()), stored));
+    out_.append('\n');
 }
 
 void TransferStream::storedLine(std::string_view stored) {
-    out_ += kQuote;
-    if (!stored.empty()) out_ += ' ';
+    out_.append(kQuote);
+    if (!stored.empty()) out_.append(' ');
     labelled("", stored);
 }
 
@@ -70,15 +75,14 @@ void TransferStream::topic(const std::string& name) {
 template <typename Record>
 void TransferStream::record(const Record& record) {
     start();
-    out_ += kTime;
-    out_ += ' ';
-    out_ += std::to_string(record.time);
-    out_ += '\n';
-    out_ += kHard;
-    out_ += ' ';
+    out_.append(kTime);
+    out_.append(' ');
+    line(std::to_string(record.time));
+    out_.append(kHard);
+    out_.append(' ');
     line(flag(record.hard));
-    out_ += kReady;
-    out_ += ' ';
+    out_.append(kReady);
+    out_.append(' ');
     line(flag(record.ready));
     text(kTask, record.task);
     text(kAnswer, record.answer);
@@ -113,13 +117,13 @@ void TransferStream::lesson(const WalkedLesson& lesson) {
 }
 
 void TransferStream::spill() {
-    if (out_.size() < kPiece) return;
-    sink_(out_);
+    if (out_.bytes().size() < kPiece) return;
+    sink_(out_.bytes());
     out_.clear();
 }
 
 void TransferStream::finish() {
-    if (!out_.empty()) sink_(out_);
+    if (!out_.bytes().empty()) sink_(out_.bytes());
     out_.clear();
 }
 

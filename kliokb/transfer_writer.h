@@ -1,6 +1,7 @@
 #pragma once
 // The transfer file of a knowledge base: the same tree always gives the same bytes.
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,8 +42,37 @@ class TransferStream {
     void test(const Test& test);
     void spill();
 
+    // The piece being built, grown in bulk and written into in place: most of it is converted
+    // text, whose room is made once per line.
+    class Piece {
+      public:
+        void append(std::string_view bytes) {
+            std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+            used_ += bytes.size();
+        }
+        void append(char c) {
+            *room(1) = c;
+            ++used_;
+        }
+        // At least `n` bytes of room at the end; bytes written there count once committed.
+        char* room(std::size_t n) {
+            if (used_ + n > bytes_.size()) [[unlikely]]
+                grow(n);
+            return bytes_.data() + used_;
+        }
+        void commit(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.data()); }
+        std::string_view bytes() const { return {bytes_.data(), used_}; }
+        void clear() { used_ = 0; }
+
+      private:
+        void grow(std::size_t n);
+
+        std::string bytes_;
+        std::size_t used_ = 0;
+    };
+
     Sink sink_;
-    std::string out_;
+    Piece out_;
     bool any_ = false;
 };
 
