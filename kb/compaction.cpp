@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "kb/fetch_ahead.h"
 #include "kb/spravdict.h"
 #include "kb/store_files.h"
 #include "kb/stringarray.h"
@@ -53,12 +53,6 @@ class BufferedOutput {
     std::string buffer_;
     bool ok_ = true;
 };
-
-constexpr std::size_t kCacheLine = 64;
-constexpr std::size_t kFetchAhead = 8;
-// How much of a record is fetched ahead: a test of a few lines whole, a lesson's first lines.
-constexpr std::size_t kTestReach = 384;
-constexpr std::size_t kLessonReach = 1024;
 
 std::size_t recordLength(StoreKind kind, const unsigned char* data, std::size_t size) {
     return kind == StoreKind::Tests ? storedTestLength(data, size) : storedArrayLength(data, size);
@@ -131,24 +125,13 @@ CompactResult compactStore(StoreKind kind, kb::Env& env, const kb::Directory& di
     std::uint64_t newOffset = 0;
     std::vector<IntDWORD> unreadable;
     bool tooLarge = false;
-    // The live records lie scattered among dead ones, and finding where one ends means following
-    // its lines' lengths, one load after another: each record is fetched a few records ahead so
-    // that the walk does not wait on memory at every line.
     std::vector<TSpravDict::Handle> entries;
     entries.reserve(index.count());
     index.forEachHandle([&](TSpravDict::Handle entry) { entries.push_back(entry); });
-    const std::size_t reach = kind == StoreKind::Tests ? kTestReach : kLessonReach;
+    const std::size_t reach = kind == StoreKind::Tests ? kb::kTestReach : kb::kLessonReach;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        // Written out here and not in a helper: a helper that only prefetches looks free of
-        // effects to the optimiser, which then drops the calls.
-        if (i + kFetchAhead < entries.size()) {
-            const std::uint32_t ahead = index.value(entries[i + kFetchAhead]).value();
-            if (ahead < size) {
-                const std::size_t end = std::min(size - ahead, reach);
-                for (std::size_t at = 0; at < end; at += kCacheLine)
-                    __builtin_prefetch(data + ahead + at);
-            }
-        }
+        if (i + kb::kFetchAhead < entries.size())
+            kb::fetchRecord(data, size, index.value(entries[i + kb::kFetchAhead]).value(), reach);
         const TSpravDict::Handle entry = entries[i];
         const IntDWORD key = index.key(entry);
         if (progress) progress(kind, static_cast<CatalogueCode>(key.hashValue()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/endian.h"
+#include "kb/fetch_ahead.h"
 #include "kb/lessonstore.h"
 #include "kb/store_files.h"
 #include "kb/stringarray.h"
@@ -112,8 +113,13 @@ class StoreCheck {
                 note(Weight::Damage, files_.records + ": не читается");
         }
         std::uint64_t kept = 0;
-        for (const SpravEntry& entry : live)
-            kept += checkEntry(entry, records ? &*records : nullptr);
+        const std::size_t reach = kind_ == Kind::Tests ? kb::kTestReach : kb::kLessonReach;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (records && i + kb::kFetchAhead < live.size())
+                kb::fetchRecord(records->data(), records->size(),
+                                live[i + kb::kFetchAhead].value.value(), reach);
+            kept += checkEntry(live[i], records ? &*records : nullptr);
+        }
         if (records && indexFound_ && records->size() > kept)
             findings_.add(Weight::Information, place_,
                           files_.records + ": сжатие освободит " +
