@@ -1,5 +1,6 @@
 // kliokb: the knowledge base from the command line - check, compact, export, import, marks.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -84,6 +85,10 @@ int run(const Invocation& call, Io& io) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // An import builds the whole file as a tree of small strings and frees it at once; with the
+    // allocator's fast bins every large free then walks all of those chunks again to merge them.
+    // Without them a chunk is merged as it is freed.
+    mallopt(M_MXFAST, 0);
     const Invocation call = parseInvocation(std::vector<std::string>(argv + 1, argv + argc));
     switch (call.action) {
         case Invocation::Action::Help:
