@@ -24,12 +24,13 @@ struct KnowledgeDir {
 // made. nullopt after a message on io.err.
 std::optional<kb::Directory> openKnowledgeDir(const std::string& directory, bool create, Io& io);
 
-// Holds the knowledge base shared for the life of the object, so that no compaction replaces
-// the files while a command reads them. Only reads: a knowledge base on a read-only disk can be
-// held too.
+// Holds the knowledge base shared for the life of the object, as a run of either edition does:
+// a program that starts meanwhile sees the base in use and leaves the temporary files of saves
+// in progress alone. (Compaction waits for no reader: a reader pairs each index with the record
+// file it belongs to.) Only reads: a knowledge base on a read-only disk can be held too.
 class ReadingHold {
   public:
-    // False after a message on io.err: no "predmets.txt", or a compaction holds the base.
+    // False after a message on io.err: no "predmets.txt", or another program holds the base.
     static std::optional<ReadingHold> take(Io& io, const KnowledgeDir& kd);
 
   private:

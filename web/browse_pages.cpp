@@ -45,8 +45,8 @@ Reply badRequest() {
 // One knowledge base opened for one request, in the desktop edition's code page.
 class BaseView {
   public:
-    explicit BaseView(kb::Directory dir)
-        : kb_(app::Edition::Desktop, notices_, refresh_, state_, kb::systemEnv(), std::move(dir)),
+    BaseView(kb::Env& env, kb::Directory dir)
+        : kb_(app::Edition::Desktop, notices_, refresh_, state_, env, std::move(dir)),
           selection_(kb_, 0) {}
 
     app::KnowledgeBase& kb() { return kb_; }
@@ -191,7 +191,7 @@ Reply levelPage(Shelf& shelf, const Params& params, int depth, Level child, cons
     const auto place = readPlace(shelf, params, depth, reply);
     if (!place) return reply;
     const bool used = place->base->with([&](kb::Directory dir) {
-        BaseView view(std::move(dir));
+        BaseView view(place->base->env(), std::move(dir));
         if (!placeExists(view, *place, reply)) return;
         const auto items = childLinks(view, *place, child, [&](const Place& next) {
             return std::string(target) + "?" + next.query();
@@ -239,7 +239,7 @@ Reply lessonPage(Shelf& shelf, const Params& params) {
     const auto place = readPlace(shelf, params, 3, reply);
     if (!place) return reply;
     const bool used = place->base->with([&](kb::Directory dir) {
-        BaseView view(std::move(dir));
+        BaseView view(place->base->env(), std::move(dir));
         if (!placeExists(view, *place, reply)) return;
         reply.page.crumbs = crumbsTo(view, *place);
         reply.page.title = reply.page.crumbs.back().title;
@@ -366,7 +366,7 @@ Reply reportPage(Shelf& shelf, const Params& params) {
         wholeGroup = true;
     }
     const bool used = place->base->with([&](kb::Directory dir) {
-        BaseView view(std::move(dir));
+        BaseView view(place->base->env(), std::move(dir));
         if (!placeExists(view, *place, reply)) return;
         reply.page.crumbs = crumbsTo(view, *place);
         reply.page.title = "Журнал успеваемости";

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
 
     web::ServerOptions options;
     options.root = root.lexically_normal().string();
+    options.env = &klio::kb::systemEnv();
     if (options.root.size() > 1 && options.root.back() == '/') options.root.pop_back();
     options.host = address->host;
     options.port = address->port;

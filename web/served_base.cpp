@@ -25,18 +25,19 @@ bool holdsKnowledgeBase(const kb::Directory& dir, const std::string& name) {
 }
 
 std::unique_ptr<ServedBase> ServedBase::open(const std::string& path, std::string key,
-                                             std::string title) {
+                                             std::string title, kb::Env& env) {
     auto dir = kb::Directory::open(path);
     if (!dir) return nullptr;
     return std::unique_ptr<ServedBase>(
-        new ServedBase(std::move(*dir), std::move(key), std::move(title)));
+        new ServedBase(std::move(*dir), std::move(key), std::move(title), env));
 }
 
-ServedBase::ServedBase(kb::Directory dir, std::string key, std::string title)
-    : dir_(std::move(dir)),
+ServedBase::ServedBase(kb::Directory dir, std::string key, std::string title, kb::Env& env)
+    : env_(env),
+      dir_(std::move(dir)),
       key_(std::move(key)),
       title_(std::move(title)),
-      hold_(kb::systemEnv(), dir_) {}
+      hold_(env_, dir_) {}
 
 bool ServedBase::ready() {
     if (!holdsKnowledgeBase(dir_)) return false;
@@ -46,7 +47,7 @@ bool ServedBase::ready() {
     return true;
 }
 
-Shelf::Shelf(std::string root) : root_(std::move(root)) {}
+Shelf::Shelf(std::string root, kb::Env& env) : root_(std::move(root)), env_(env) {}
 
 std::vector<Shelf::Offer> Shelf::offers() const {
     std::vector<Offer> result;
@@ -71,7 +72,8 @@ ServedBase* Shelf::find(const std::string& key) {
     if (!offered) return nullptr;
     std::lock_guard lock(mutex_);
     auto& slot = open_[key];
-    if (!slot) slot = ServedBase::open(key == kRootKey ? root_ : root_ + "/" + key, key, title);
+    if (!slot)
+        slot = ServedBase::open(key == kRootKey ? root_ : root_ + "/" + key, key, title, env_);
     return slot.get();
 }
 

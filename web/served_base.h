@@ -24,7 +24,7 @@ class ServedBase {
   public:
     // The base in `path` (absolute); nullptr when the directory cannot be opened.
     static std::unique_ptr<ServedBase> open(const std::string& path, std::string key,
-                                            std::string title);
+                                            std::string title, kb::Env& env);
     ServedBase(const ServedBase&) = delete;
     ServedBase& operator=(const ServedBase&) = delete;
 
@@ -32,6 +32,8 @@ class ServedBase {
     const std::string& key() const { return key_; }
     // As the choice of knowledge bases shows it, UTF-8.
     const std::string& title() const { return title_; }
+    // The file seam every use of the base goes through.
+    kb::Env& env() const { return env_; }
 
     // Runs `use`, given a handle of the base's directory when it takes one (a kb::Directory).
     // False, and `use` not run, when the directory no longer holds both the catalogue and the
@@ -51,9 +53,10 @@ class ServedBase {
     }
 
   private:
-    ServedBase(kb::Directory dir, std::string key, std::string title);
+    ServedBase(kb::Directory dir, std::string key, std::string title, kb::Env& env);
     bool ready();
 
+    kb::Env& env_;
     kb::Directory dir_;
     std::string key_;
     std::string title_;
@@ -74,7 +77,7 @@ class Shelf {
     };
 
     // `root`: the directory the server was started on.
-    explicit Shelf(std::string root);
+    Shelf(std::string root, kb::Env& env);
 
     // The bases offered now: read again at every call, so that a base made meanwhile shows.
     std::vector<Offer> offers() const;
@@ -83,6 +86,7 @@ class Shelf {
 
   private:
     std::string root_;
+    kb::Env& env_;
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<ServedBase>> open_;
 };

@@ -97,7 +97,8 @@ class WebServer::Impl {
           clock_(options_.clock ? *options_.clock : steady_),
           random_(options_.random ? *options_.random : clockSeeded_),
           log_(options_.log ? *options_.log : std::cerr),
-          shelf_(options_.root),
+          env_(options_.env ? *options_.env : kb::systemEnv()),
+          shelf_(options_.root, env_),
           sessions_(clock_),
           teachers_(clock_),
           throttle_(clock_),
@@ -353,6 +354,7 @@ class WebServer::Impl {
     app::RandomSource& random_;
     std::ostream& log_;
     std::mutex logMutex_;
+    kb::Env& env_;
     Shelf shelf_;
     SessionStore sessions_;
     SessionStore teachers_;

@@ -9,6 +9,7 @@
 
 #include "app/test_run.h"
 #include "common/password.h"
+#include "kb/env.h"
 #include "web/connection_limits.h"
 #include "web/sessions.h"
 
@@ -28,6 +29,7 @@ struct ServerOptions {
     const Clock* clock = nullptr;         // the steady clock when none is given
     app::RandomSource* random = nullptr;  // the clock-seeded generator when none is given
     std::ostream* log = nullptr;          // std::cerr when none is given
+    kb::Env* env = nullptr;               // the process's file seam; the system's when none
     // The developer password in force, asked at every sign-in so that a password set meanwhile
     // serves at once; PasswordSetting::load() when none is given.
     std::function<PasswordSetting()> password;

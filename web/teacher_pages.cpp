@@ -32,7 +32,7 @@ constexpr const char* kSignOut =
 std::optional<MarksTable> readMarks(ServedBase& base, Reply& why) {
     std::optional<MarksTable> table;
     const bool used = base.with([&](kb::Directory dir) {
-        kb::Env& env = kb::systemEnv();
+        kb::Env& env = base.env();
         const auto catalogue = kb::readFile(env, dir, kb::kCatalogueFile, Catalogue::kFileSize);
         const auto journal = kb::readFile(env, dir, kb::kRegisterFile, Register::kFileSize);
         if (!catalogue.read() || !journal.read()) return;

@@ -9,7 +9,7 @@ WebRun::WebRun(ServedBase& base, kb::Directory dir, CatalogueCode lesson, bool r
     : base_(base),
       clock_(clock),
       random_(random),
-      kb_(app::Edition::Desktop, notices_, refresh_, state_, kb::systemEnv(), std::move(dir)),
+      kb_(app::Edition::Desktop, notices_, refresh_, state_, base.env(), std::move(dir)),
       selection_(kb_, app::kDesktopFieldBase),
       run_(kb_, rating),
       rating_(rating),

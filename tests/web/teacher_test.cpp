@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "app/marks_table.h"
 #include "common/codepage.h"
 #include "kb/catalogue.h"
+#include "kb/env.h"
 #include "register/register.h"
 #include "tests/kliokb/program_run.h"
 #include "tests/web/web_fixture.h"
@@ -265,6 +269,61 @@ TEST_F(TeacherTest, GroupPageShowsMarksMeansAndBadRequestsAreRefused) {
         EXPECT_EQ(res->get_header_value("Content-Type").rfind("text/html", 0), 0u) << query;
     }
     EXPECT_EQ(b.get("/teacher/group?b=.&g=5")->status, 404);  // an empty slot
+}
+
+// The server reads its bases through the file seam it is given: a register that cannot be read
+// (a bad sector) is refused as unavailable rather than shown as a group without marks.
+class UnreadableRegisterTest : public TeacherTest {
+  protected:
+    class UnreadableRegister final : public kb::Env {
+      public:
+        int openExisting(const kb::Directory& dir, const std::string& name,
+                         Access access) override {
+            const int fd = Env::openExisting(dir, name, access);
+            if (fd >= 0 && name == "jurnal.txt") {
+                const std::lock_guard lock(mutex_);
+                register_.insert(fd);
+            }
+            return fd;
+        }
+        long long readAt(int fd, std::uint64_t offset, void* data, std::size_t size) override {
+            {
+                const std::lock_guard lock(mutex_);
+                if (register_.contains(fd)) {
+                    errno = EIO;
+                    return -1;
+                }
+            }
+            return Env::readAt(fd, offset, data, size);
+        }
+        bool close(int fd) override {
+            {
+                const std::lock_guard lock(mutex_);
+                register_.erase(fd);
+            }
+            return Env::close(fd);
+        }
+
+      private:
+        std::mutex mutex_;
+        std::set<int> register_;
+    };
+
+    void configure(ServerOptions& options) override {
+        TeacherTest::configure(options);
+        options.env = &env;
+    }
+    UnreadableRegister env;
+};
+
+TEST_F(UnreadableRegisterTest, AGroupPageSaysTheBaseCannotBeRead) {
+    Browser b = browser();
+    ASSERT_EQ(signIn(b)->status, 303);
+    for (const std::string& page : teacherPages()) {
+        const auto res = b.get(page);
+        EXPECT_EQ(res->status, 503) << page;
+        EXPECT_NE(res->body.find("База знаний недоступна"), std::string::npos) << page;
+    }
 }
 
 // On a copy of the demo base: the download is what kliokb prints, the chart well-formed.
