@@ -23,13 +23,13 @@ char32_t cellToUnicode(std::uint8_t byte) {
 }
 
 ScreenBuffer::ScreenBuffer(int width, int height) : width_(width), height_(height) {
-    cells_.assign(static_cast<std::size_t>(width * height), Cell{});
+    cells_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
 }
 
 void ScreenBuffer::resize(int width, int height) {
     width_ = width;
     height_ = height;
-    cells_.assign(static_cast<std::size_t>(width * height), Cell{});
+    cells_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
 }
 
 std::string ScreenBuffer::lineUtf8(int y) const {
@@ -45,7 +45,7 @@ DamageMap::DamageMap(int width, int height) {
 void DamageMap::resize(int width, int height) {
     width_ = width;
     height_ = height;
-    cells_.assign(static_cast<std::size_t>(width * height), 0);
+    cells_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     rects_.clear();
     addAll();
 }

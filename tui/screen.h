@@ -57,7 +57,8 @@ class DamageMap {
     void clear();
     bool empty() const { return rects_.empty(); }
     bool covers(TPoint p) const {
-        return cells_[static_cast<std::size_t>(p.y * width_ + p.x)] != 0;
+        return cells_[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(width_) +
+                      static_cast<std::size_t>(p.x)] != 0;
     }
     bool touches(const TRect& r) const;
 

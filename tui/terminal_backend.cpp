@@ -413,8 +413,9 @@ void TerminalBackend::flush(const ScreenBuffer& screen, std::optional<TPoint> cu
     }
     impl.usable = true;
     if (impl.frontW != screen.width() || impl.frontH != screen.height()) {
-        impl.front.assign(static_cast<std::size_t>(screen.width() * screen.height()),
-                          Cell{0, 0xFF});
+        impl.front.assign(
+            static_cast<std::size_t>(screen.width()) * static_cast<std::size_t>(screen.height()),
+            Cell{0, 0xFF});
         impl.frontW = screen.width();
         impl.frontH = screen.height();
         impl.lastAttr = -1;
@@ -426,7 +427,9 @@ void TerminalBackend::flush(const ScreenBuffer& screen, std::optional<TPoint> cu
     for (int y = 0; y < screen.height(); ++y) {
         for (int x = 0; x < screen.width(); ++x) {
             const Cell& c = screen.at(x, y);
-            Cell& f = impl.front[static_cast<std::size_t>(y * screen.width() + x)];
+            Cell& f =
+                impl.front[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width()) +
+                           static_cast<std::size_t>(x)];
             if (f == c) continue;
             if (x == lastX && y == lastY && impl.caps.lastCellScrolls) continue;
             f = c;

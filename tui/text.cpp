@@ -87,7 +87,8 @@ void TTerminal::draw(Canvas& canvas) {
     std::uint8_t attr = color(Role::staticText);
     canvas.fill(getExtent(), ' ', attr);
     for (int row = 0; row < size.y && delta_.y + row < lineCount(); ++row) {
-        std::string_view line = rows_[static_cast<std::size_t>(delta_.y + row)];
+        std::string_view line =
+            rows_[static_cast<std::size_t>(delta_.y) + static_cast<std::size_t>(row)];
         if (static_cast<int>(line.size()) > delta_.x)
             canvas.text(0, row, line.substr(static_cast<std::size_t>(delta_.x)), attr, size.x);
     }
@@ -178,10 +179,11 @@ std::size_t TMemo::lineAt(int line) const {
 int TMemo::lineOf(std::size_t pos) const {
     int line = 0;
     for (std::size_t i = 0; i < pos && i < buffer_.size(); ++i) {
-        if (buffer_[i] == '\n')
-            ++line;
-        else if (buffer_[i] == '\r' && !(i + 1 < buffer_.size() && buffer_[i + 1] == '\n'))
-            ++line;
+        // A line ends at LF, CR LF or a lone CR.
+        const bool lf = buffer_[i] == '\n';
+        const bool loneCr =
+            buffer_[i] == '\r' && !(i + 1 < buffer_.size() && buffer_[i + 1] == '\n');
+        if (lf || loneCr) ++line;
     }
     return line;
 }
@@ -272,7 +274,7 @@ void TMemo::draw(Canvas& canvas) {
         std::size_t end = lineEnd(pos);
         std::string_view line(buffer_.data() + pos, end - pos);
         for (int x = 0; x < size.x; ++x) {
-            std::size_t i = static_cast<std::size_t>(x + delta_.x);
+            std::size_t i = static_cast<std::size_t>(x) + static_cast<std::size_t>(delta_.x);
             if (i >= line.size()) break;
             char c = line[i];
             canvas.put(x, row, c == '\t' ? ' ' : static_cast<std::uint8_t>(c), attr);

@@ -236,7 +236,7 @@ void TGroup::attach(TView* view) {
 
 void TGroup::detach(TView* view) {
     view->drawView();  // what it covered shows again
-    order_.erase(std::remove(order_.begin(), order_.end(), view), order_.end());
+    std::erase_if(order_, [view](const TView* v) { return v == view; });
     if (mouseCapture() == view) mouseCapture() = nullptr;
     if (current_ == view) {
         current_ = nullptr;

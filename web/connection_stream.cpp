@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace klio::web {
@@ -27,7 +28,8 @@ void describe(const sockaddr_storage& address, socklen_t length, std::string& ip
                     sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
         return;
     ip = host;
-    port = std::atoi(service);
+    // NI_NUMERICSERV: the service is the port's digits.
+    std::from_chars(service, service + std::strlen(service), port);
 }
 
 int pollMillis(ConnectionStream::SteadyTime until) {
