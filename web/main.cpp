@@ -144,7 +144,6 @@ int main(int argc, char** argv) {
 
     web::ServerOptions options;
     options.root = root.lexically_normal().string();
-    options.env = &klio::kb::systemEnv();
     if (options.root.size() > 1 && options.root.back() == '/') options.root.pop_back();
     options.host = address->host;
     options.port = address->port;
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
     // freed: across a pool this size that doubled the server's memory under a class's load, for
     // no speed a request could notice. One arena per core.
     mallopt(M_ARENA_MAX, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
-    web::WebServer server(options);
+    web::WebServer server(options, klio::kb::systemEnv());
     std::string why;
     if (!server.bind(why)) {
         std::cerr << "klioweb: " << why << '\n';

@@ -92,12 +92,12 @@ Params toParams(const httplib::Params& params) {
 
 class WebServer::Impl {
   public:
-    explicit Impl(ServerOptions options)
+    Impl(ServerOptions options, kb::Env& env)
         : options_(std::move(options)),
           clock_(options_.clock ? *options_.clock : steady_),
           random_(options_.random ? *options_.random : clockSeeded_),
           log_(options_.log ? *options_.log : std::cerr),
-          env_(options_.env ? *options_.env : kb::systemEnv()),
+          env_(env),
           shelf_(options_.root, env_),
           sessions_(clock_),
           teachers_(clock_),
@@ -366,7 +366,8 @@ class WebServer::Impl {
     int listenFd_ = -1;  // the bound listening socket, which the library owns
 };
 
-WebServer::WebServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+WebServer::WebServer(ServerOptions options, kb::Env& env)
+    : impl_(std::make_unique<Impl>(std::move(options), env)) {}
 WebServer::~WebServer() = default;
 bool WebServer::bind(std::string& why) {
     return impl_->bind(why);

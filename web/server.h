@@ -29,7 +29,6 @@ struct ServerOptions {
     const Clock* clock = nullptr;         // the steady clock when none is given
     app::RandomSource* random = nullptr;  // the clock-seeded generator when none is given
     std::ostream* log = nullptr;          // std::cerr when none is given
-    kb::Env* env = nullptr;               // the process's file seam; the system's when none
     // The developer password in force, asked at every sign-in so that a password set meanwhile
     // serves at once; PasswordSetting::load() when none is given.
     std::function<PasswordSetting()> password;
@@ -45,7 +44,8 @@ class WebServer {
     // The teacher's session: a cookie of its own, sent only to the teacher's pages.
     static constexpr const char* kTeacherCookie = "klioweb_teacher";
 
-    explicit WebServer(ServerOptions options);
+    // Every file of the bases is reached through `env`, the process's file seam.
+    WebServer(ServerOptions options, kb::Env& env);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;

@@ -311,9 +311,9 @@ class UnreadableRegisterTest : public TeacherTest {
 
     void configure(ServerOptions& options) override {
         TeacherTest::configure(options);
-        options.env = &env;
+        env = &unreadable;
     }
-    UnreadableRegister env;
+    UnreadableRegister unreadable;
 };
 
 TEST_F(UnreadableRegisterTest, AGroupPageSaysTheBaseCannotBeRead) {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/knowledge_base.h"
+#include "kb/env.h"
 #include "tests/support/base_dir.h"
 #include "tests/support/kb_content.h"
 #include "tests/support/recorders.h"
@@ -125,7 +126,7 @@ class WebTest : public ::testing::Test {
         options.random = &random;
         options.log = log.get();
         configure(options);
-        server = std::make_unique<WebServer>(options);
+        server = std::make_unique<WebServer>(options, *env);
         std::string why;
         ASSERT_TRUE(server->bind(why)) << why;
         thread = std::thread([this] { server->run(); });
@@ -146,6 +147,8 @@ class WebTest : public ::testing::Test {
     virtual void build(app::KnowledgeBase&) {}
     // Other options for one group of tests.
     virtual void configure(ServerOptions&) {}
+    // The file seam the server is given: the system's unless a test sets another in configure().
+    klio::kb::Env* env = &klio::kb::systemEnv();
 
     Browser browser() { return Browser(server->port()); }
     // The base's directory, opened now.
