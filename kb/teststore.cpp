@@ -111,11 +111,12 @@ std::optional<TSpravDict::Handle> TestStore::findTest(const TSpravDict& index, C
 
 kb::EntriesByCode TestStore::entriesByCode(const TSpravDict& index) {
     return kb::EntriesByCode(index, [](IntDWORD key) -> std::optional<kb::EntriesByCode::Place> {
-        const std::uint32_t k = key.value();
-        if ((k & ~(kHardBit | kReadyBit | 0xFFFFu)) != 0) return std::nullopt;
-        // findTest's order: no flags, hard, ready, both.
-        const int rank = ((k & kHardBit) != 0 ? 1 : 0) + ((k & kReadyBit) != 0 ? 2 : 0);
-        return kb::EntriesByCode::Place{static_cast<CatalogueCode>(k & 0xFFFFu), rank};
+        // Ranked by the order findTest tries the keys in; a key it never tries has no place.
+        const auto code = static_cast<CatalogueCode>(key.hashValue());
+        const auto keys = allKeys(code);
+        const auto at = std::find(keys.begin(), keys.end(), key);
+        if (at == keys.end()) return std::nullopt;
+        return kb::EntriesByCode::Place{code, static_cast<int>(at - keys.begin())};
     });
 }
 
