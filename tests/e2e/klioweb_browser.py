@@ -13,6 +13,7 @@ Usage: /usr/bin/python3 klioweb_browser.py URL CHROMIUM CHROMEDRIVER [SHOTS_DIR]
 import os
 import sys
 import tempfile
+import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ET
 
@@ -58,7 +59,15 @@ def click_link(driver, text):
 
 def click_button(driver, text):
     xpath = "//button[normalize-space()='%s']" % text
-    WebDriverWait(driver, WAIT).until(ec.element_to_be_clickable((By.XPATH, xpath))).click()
+    button = WebDriverWait(driver, WAIT).until(ec.element_to_be_clickable((By.XPATH, xpath)))
+    button.click()
+    return button
+
+
+def leave_by(driver, text):
+    """Clicks a button and waits until the page it was on has gone. A click can return
+    before the form's request has been answered; a navigation started then would race it."""
+    WebDriverWait(driver, WAIT).until(ec.staleness_of(click_button(driver, text)))
 
 
 def shoot(driver, name):
@@ -106,7 +115,8 @@ def fetch(driver, path):
 def teacher_visits(driver):
     driver.get(URL)
     click_link(driver, "Учителю")
-    driver.find_element(By.ID, "password").send_keys(os.environ["KLIO_TEACHER_PASSWORD"])
+    password = WebDriverWait(driver, WAIT).until(ec.presence_of_element_located((By.ID, "password")))
+    password.send_keys(os.environ["KLIO_TEACHER_PASSWORD"])
     click_button(driver, "Войти")
     wait_text(driver, "10Б")
     click_link(driver, "10Б")
@@ -133,7 +143,8 @@ def teacher_visits(driver):
         raise AssertionError("the download: %s %r" % (kind, text[:200]))
     print("teacher: %d lessons charted, %d CSV rows" % (len(lessons), text.count("\r\n")))
 
-    click_button(driver, "Выйти")
+    leave_by(driver, "Выйти")
+    WebDriverWait(driver, WAIT).until(lambda d: urllib.parse.urlsplit(d.current_url).path == "/")
     driver.get(group_url)
     wait_text(driver, "Эта страница открыта только учителю")
 
