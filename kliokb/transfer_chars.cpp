@@ -56,17 +56,9 @@ char* writeStoredAsUtf8(char* at, std::string_view stored) {
     return at;
 }
 
-void appendStoredAsUtf8(std::string& out, std::string_view stored) {
-    const std::size_t start = out.size();
-    out.resize(start + 4 * stored.size());
-    char* end = writeStoredAsUtf8(out.data() + start, stored);
-    out.resize(static_cast<std::size_t>(end - out.data()));
-}
-
 std::string storedToUtf8(std::string_view stored) {
-    std::string out;
-    out.reserve(stored.size() * 2);
-    appendStoredAsUtf8(out, stored);
+    std::string out(4 * stored.size(), '\0');
+    out.resize(static_cast<std::size_t>(writeStoredAsUtf8(out.data(), stored) - out.data()));
     return out;
 }
 

@@ -10,7 +10,6 @@
 namespace klio::kliokb::transfer {
 
 std::string storedToUtf8(std::string_view stored);
-void appendStoredAsUtf8(std::string& out, std::string_view stored);
 // Writes the UTF-8 form at `at`, which has room for 4 bytes per stored byte; returns its end.
 char* writeStoredAsUtf8(char* at, std::string_view stored);
 

@@ -15,11 +15,13 @@
 #include "kb/store_files.h"
 #include "kb/teststore.h"
 #include "kb_fixture.h"
+#include "unreadable_file.h"
 
 namespace klio {
 namespace {
 
 using testing::FaultyEnv;
+using testing::UnreadableFile;
 
 // Writes succeed until `budget` bytes have been written; then the disk is full.
 class FullDisk final : public kb::Env {
@@ -38,35 +40,6 @@ class FullDisk final : public kb::Env {
 
   private:
     std::size_t budget_;
-};
-
-// Opening or reading one file fails with `error`; everything else works.
-class UnreadableFile final : public kb::Env {
-  public:
-    UnreadableFile(std::string path, int error, bool onOpen)
-        : path_(std::move(path)), error_(error), onOpen_(onOpen) {}
-    int openExisting(const kb::Directory& dir, const std::string& p, Access a) override {
-        const int fd = onOpen_ && p == path_ ? (errno = error_, -1) : Env::openExisting(dir, p, a);
-        if (p == path_ && fd >= 0) watched_ = fd;
-        return fd;
-    }
-    long long readAt(int fd, std::uint64_t off, void* d, std::size_t n) override {
-        if (fd == watched_) {
-            errno = error_;
-            return -1;
-        }
-        return Env::readAt(fd, off, d, n);
-    }
-    bool close(int fd) override {
-        if (fd == watched_) watched_ = -1;
-        return Env::close(fd);
-    }
-
-  private:
-    std::string path_;
-    int error_;
-    bool onOpen_;
-    int watched_ = -1;
 };
 
 class DurabilityTest : public testing::KbTest {
@@ -220,12 +193,13 @@ TEST_F(DurabilityTest, AnUnreadableIndexBlocksSavesWithAMessage) {
     struct Case {
         const char* name;
         int error;
-        bool onOpen;
+        UnreadableFile::FailOn failOn;
     };
-    for (const Case c : {Case{"EACCES on open", EACCES, true}, Case{"EIO on open", EIO, true},
-                         Case{"EIO on read", EIO, false}}) {
+    for (const Case c : {Case{"EACCES on open", EACCES, UnreadableFile::FailOn::Open},
+                         Case{"EIO on open", EIO, UnreadableFile::FailOn::Open},
+                         Case{"EIO on read", EIO, UnreadableFile::FailOn::Read}}) {
         SCOPED_TRACE(c.name);
-        UnreadableFile env("urok.spr", c.error, c.onOpen);
+        UnreadableFile env("urok.spr", c.error, c.failOn);
         LessonStore store(notices, state, TextCodec::identity(), env, here());
         notices.seen.clear();
         auto copy = store.loadIndex();

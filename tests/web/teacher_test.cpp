@@ -5,16 +5,14 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "app/marks_table.h"
 #include "common/codepage.h"
 #include "kb/catalogue.h"
-#include "kb/env.h"
 #include "register/register.h"
+#include "tests/kb/unreadable_file.h"
 #include "tests/kliokb/program_run.h"
 #include "tests/web/web_fixture.h"
 #include "web/teacher_pages.h"
@@ -275,45 +273,12 @@ TEST_F(TeacherTest, GroupPageShowsMarksMeansAndBadRequestsAreRefused) {
 // (a bad sector) is refused as unavailable rather than shown as a group without marks.
 class UnreadableRegisterTest : public TeacherTest {
   protected:
-    class UnreadableRegister final : public kb::Env {
-      public:
-        int openExisting(const kb::Directory& dir, const std::string& name,
-                         Access access) override {
-            const int fd = Env::openExisting(dir, name, access);
-            if (fd >= 0 && name == "jurnal.txt") {
-                const std::lock_guard lock(mutex_);
-                register_.insert(fd);
-            }
-            return fd;
-        }
-        long long readAt(int fd, std::uint64_t offset, void* data, std::size_t size) override {
-            {
-                const std::lock_guard lock(mutex_);
-                if (register_.contains(fd)) {
-                    errno = EIO;
-                    return -1;
-                }
-            }
-            return Env::readAt(fd, offset, data, size);
-        }
-        bool close(int fd) override {
-            {
-                const std::lock_guard lock(mutex_);
-                register_.erase(fd);
-            }
-            return Env::close(fd);
-        }
-
-      private:
-        std::mutex mutex_;
-        std::set<int> register_;
-    };
-
     void configure(ServerOptions& options) override {
         TeacherTest::configure(options);
         env = &unreadable;
     }
-    UnreadableRegister unreadable;
+    klio::testing::UnreadableFile unreadable{"jurnal.txt", EIO,
+                                             klio::testing::UnreadableFile::FailOn::Read};
 };
 
 TEST_F(UnreadableRegisterTest, AGroupPageSaysTheBaseCannotBeRead) {
